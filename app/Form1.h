@@ -1,0 +1,29 @@
+#pragma once
+// The launcher: the start-up window in the bottom-right corner beside the
+// panel. It holds the settings that new notes take and creates them.
+#include "platform/forms/Controls.h"
+#include "platform/forms/Form.h"
+
+class Form1 : public forms::Form {
+public:
+    Form1();
+
+    forms::Label Label1;
+    forms::CheckBox Check1;        // new notes on top
+    forms::PictureBox Picture1;    // back-colour swatch
+    forms::PictureBox Picture2;    // text-colour swatch
+    forms::Label Label2;
+    forms::CommandButton Command1;
+    forms::TextBox Text1;          // opacity of new notes, never shown
+    forms::CommonDialog cd1;
+
+    void Form_Load() override;
+    void Picture1_Click();
+    void Picture2_Click();
+    void Command1_Click();
+
+private:
+    void Design();
+    void Wire();
+    static void PickColour(forms::CommonDialog& dialog, forms::PictureBox& swatch);
+};

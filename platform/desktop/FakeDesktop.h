@@ -1,0 +1,107 @@
+#pragma once
+// The desktop of the tests: records what the program asks for, lets a test
+// answer dialogs and menus, deliver tray messages and run a virtual clock.
+#include <deque>
+#include <map>
+#include <string>
+
+#include "platform/desktop/Desktop.h"
+
+namespace desktop {
+
+class FakeDesktop : public Desktop {
+public:
+    struct WindowState {
+        bool prepared = false;
+        bool skipTaskbar = false;
+        std::optional<double> opacity;
+        bool keepAbove = false;
+        int keepAboveCalls = 0;
+        int shownWithoutActivating = 0;
+        int systemMoves = 0;
+        int systemResizes = 0;
+        Qt::Edges resizeEdges;
+    };
+    struct TrayIcon {
+        QImage icon;
+        QString tip;
+        TrayMessageSink sink;
+    };
+    struct TrayCall {
+        std::string what;   // "add", "modify", "delete"
+        TrayKey key;
+        QString tip;
+    };
+    struct MenuShown {
+        std::vector<MenuEntry> entries;
+        QPoint at;
+    };
+
+    FakeDesktop();
+
+    // Desktop.
+    void prepareTopLevel(QWidget* window, bool skipTaskbar) override;
+    void setOpacity(QWidget* window, double opacity) override;
+    void setKeepAbove(QWidget* window, bool above) override;
+    void showWithoutActivating(QWidget* window) override;
+    void startSystemMove(QWidget* window) override;
+    void startSystemResize(QWidget* window, Qt::Edges edges) override;
+    void releaseCapture() override { ++releaseCaptures; }
+    ScreenMetrics screen() override { return screenMetrics; }
+    std::optional<Panel> panel() override { return panelInfo; }
+    void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TrayMessageSink sink) override;
+    void trayModify(TrayKey key, const QImage& icon, const QString& tip) override;
+    void trayDelete(TrayKey key) override;
+    QPoint pointer() override { return pointerPos; }
+    std::tm now() override;
+    TimerId startTimer(int intervalMs, bool precise, std::function<void()> tick) override;
+    void stopTimer(TimerId id) override;
+    std::optional<std::uint32_t> chooseColor(std::uint32_t initial) override;
+    int popupMenu(const std::vector<MenuEntry>& entries, QPoint at) override;
+    void onCloseRequest(std::function<void()> handler) override { closeHandler = std::move(handler); }
+    void endProgram() override;
+
+    // What was asked.
+    WindowState& window(QWidget* w) { return windows[w]; }
+    std::map<QWidget*, WindowState> windows;
+    std::map<std::pair<std::int32_t, std::uint32_t>, TrayIcon> tray;
+    std::vector<TrayCall> trayCalls;
+    std::vector<std::uint32_t> colourDialogInitials;
+    std::vector<MenuShown> menusShown;
+    int releaseCaptures = 0;
+    bool programEnded = false;
+    std::size_t trayIconsAtEnd = 0;
+
+    // What the outside world answers.
+    ScreenMetrics screenMetrics{15360, 11520, 15, 15};
+    std::optional<Panel> panelInfo;
+    QPoint pointerPos{500, 400};
+    // Each colour dialog takes the next answer: a colour, or nothing for cancel.
+    // With no answer queued the dialog is cancelled.
+    std::deque<std::optional<std::uint32_t>> colourAnswers;
+    // Each popup menu takes the next answer: the caption to choose, or "" to dismiss.
+    std::deque<std::string> menuAnswers;
+    std::function<void()> closeHandler;
+
+    // The shell delivers a mouse message for an icon.
+    void deliverTray(TrayKey key, int mouseMessage);
+    bool trayHas(TrayKey key) const { return tray.count({key.window, key.id}) > 0; }
+
+    // Virtual clock: milliseconds since the start of the fake day.
+    void setTimeOfDay(int hour, int minute, int second, int millisecond = 0);
+    void advance(long long milliseconds);
+    long long clockMs() const { return clockMs_; }
+    std::size_t runningTimers() const { return timers_.size(); }
+
+private:
+    struct FakeTimer {
+        int interval;
+        long long due;
+        std::function<void()> tick;
+    };
+    std::map<TimerId, FakeTimer> timers_;
+    TimerId nextTimer_ = 1;
+    long long clockMs_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,128 @@
+#include "platform/forms/Application.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <clocale>
+
+#include "platform/desktop/QtDesktop.h"
+#include "platform/forms/Errors.h"
+
+namespace forms {
+
+namespace {
+
+struct Runtime {
+    std::vector<std::unique_ptr<Form>> loaded;
+    std::vector<std::unique_ptr<Form>> unloaded;
+    bool ended = false;
+    bool collectScheduled = false;
+};
+
+Runtime& State() {
+    static Runtime runtime;
+    return runtime;
+}
+
+void ScheduleCollect() {
+    Runtime& rt = State();
+    if (rt.collectScheduled || !QCoreApplication::instance()) return;
+    rt.collectScheduled = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { CollectUnloaded(); });
+}
+
+}  // namespace
+
+void Fire(const std::function<void()>& handler) {
+    if (State().ended || !handler) return;
+    try {
+        handler();
+    } catch (const ToolkitError&) {
+        // A failure that reaches the toolkit is dropped: nothing is shown or logged.
+    }
+}
+
+void Fire(Form& form, const std::function<void()>& handler) {
+    if (!form.Loaded()) return;
+    Fire(handler);
+}
+
+Form& Adopt(std::unique_ptr<Form> form) {
+    Form& ref = *form;
+    State().loaded.push_back(std::move(form));
+    return ref;
+}
+
+void Load(Form& form) {
+    if (State().ended) return;
+    form.DoLoad();
+}
+
+void Unload(Form& form) {
+    form.DoUnload();
+    if (form.Loaded()) return;
+    Runtime& rt = State();
+    auto it = std::find_if(rt.loaded.begin(), rt.loaded.end(), [&](auto& f) { return f.get() == &form; });
+    if (it == rt.loaded.end()) return;
+    rt.unloaded.push_back(std::move(*it));
+    rt.loaded.erase(it);
+    ScheduleCollect();
+}
+
+void End() {
+    Runtime& rt = State();
+    if (rt.ended) return;
+    rt.ended = true;
+    for (auto& f : rt.loaded) f->Shutdown();
+    desktop::current().endProgram();
+}
+
+bool Ended() { return State().ended; }
+
+std::vector<Form*> Forms() {
+    std::vector<Form*> out;
+    for (auto& f : State().loaded)
+        if (f->Loaded()) out.push_back(f.get());
+    return out;
+}
+
+Form* FindDefault(const std::function<bool(Form&)>& matches) {
+    for (auto& f : State().loaded)
+        if (matches(*f)) return f.get();
+    return nullptr;
+}
+
+void CollectUnloaded() {
+    Runtime& rt = State();
+    rt.collectScheduled = false;
+    rt.unloaded.clear();
+}
+
+void ResetForTests() {
+    Runtime& rt = State();
+    rt.ended = false;
+    rt.loaded.clear();
+    rt.unloaded.clear();
+}
+
+int StartUp(const std::function<Form&()>& createStartupForm) {
+    // Always X11 (XWayland in a Wayland session): every window service needs it.
+    static char arg0[] = "nimbet-note", arg1[] = "-platform", arg2[] = "xcb";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    static int argc = 3;
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::setlocale(LC_ALL, "");
+
+    desktop::QtDesktop desk;
+    desktop::install(&desk);
+    Form& startup = createStartupForm();
+    desk.onCloseRequest([&startup] {
+        if (!Ended() && startup.Loaded()) Unload(startup);
+    });
+    Load(startup);
+    if (!Ended() && startup.Loaded()) startup.setVisible(True);
+    return app.exec();
+}
+
+}  // namespace forms

@@ -1,0 +1,131 @@
+#include "platform/forms/Control.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include "platform/forms/Application.h"
+#include "platform/forms/Errors.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/native/Native.h"
+
+namespace forms {
+
+Control::Control(Container& container, std::string name, int index)
+    : container_(container), name_(std::move(name)), index_(index) {
+    container_.OwnerForm().Register(*this);
+}
+
+Control::~Control() = default;
+
+void Control::SetProperty(std::string_view, OLE_COLOR) { Raise(errNoSuchProperty); }
+
+VisualControl::VisualControl(Container& container, std::string name, int index)
+    : Control(container, std::move(name), index), font_([this] { ApplyFont(); }) {}
+
+VisualControl::~VisualControl() {
+    if (native_ && events_) native_->removeEventFilter(events_.get());
+}
+
+void VisualControl::Attach(QWidget* native, QWidget* eventSource, bool consumeMouse) {
+    native_ = native;
+    native_->setMouseTracking(true);
+    events_ = std::make_unique<NativeEvents>(*this, consumeMouse);
+    QWidget* source = eventSource ? eventSource : native;
+    source->setMouseTracking(true);
+    source->installEventFilter(events_.get());
+    if (!TakesFocus()) native_->setFocusPolicy(Qt::NoFocus);
+    Place();
+    ApplyColours();
+    ApplyFont();
+}
+
+void VisualControl::Place() {
+    if (!native_) return;
+    const Container& c = ContainerOf();
+    native_->setGeometry(c.ClientOriginX() + PixelsX(left_), c.ClientOriginY() + PixelsY(top_),
+                         PixelsX(width_), PixelsY(height_));
+}
+
+void VisualControl::setLeft(Single left) { left_ = left; Place(); }
+void VisualControl::setTop(Single top) { top_ = top; Place(); }
+
+void VisualControl::setWidth(Single width) {
+    if (width < 0) Raise(errInvalidPropertyValue);
+    width_ = width;
+    Place();
+}
+
+void VisualControl::setHeight(Single height) {
+    if (height < 0) Raise(errInvalidPropertyValue);
+    height_ = height;
+    Place();
+}
+
+void VisualControl::Move(Single left, Single top) {
+    left_ = left;
+    top_ = top;
+    Place();
+}
+
+void VisualControl::Move(Single left, Single top, Single width, Single height) {
+    if (width < 0 || height < 0) Raise(errInvalidPropertyValue);
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Place();
+}
+
+void VisualControl::setVisible(Boolean visible) {
+    visible_ = visible ? True : False;
+    if (native_) native_->setVisible(visible_ != 0);
+    if (native_ && visible_) native_->raise();
+}
+
+void VisualControl::setBackColor(OLE_COLOR colour) { backColor_ = colour; ApplyColours(); }
+void VisualControl::setForeColor(OLE_COLOR colour) { foreColor_ = colour; ApplyColours(); }
+
+void VisualControl::SetProperty(std::string_view name, OLE_COLOR value) {
+    if (name == "BackColor") setBackColor(value);
+    else if (name == "ForeColor") setForeColor(value);
+    else Raise(errNoSuchProperty);
+}
+
+void VisualControl::setToolTipText(const std::string& text) {
+    toolTip_ = text;
+    if (native_) native_->setToolTip(QString::fromStdString(text));
+}
+
+void VisualControl::setMousePointer(Integer pointer) {
+    mousePointer_ = pointer;
+    if (!native_) return;
+    if (pointer == 8) native_->setCursor(Qt::SizeFDiagCursor);
+    else native_->unsetCursor();
+}
+
+void VisualControl::ApplyColours() {
+    if (!native_) return;
+    QPalette p = native_->palette();
+    p.setColor(QPalette::Window, ToQColor(backColor_));
+    p.setColor(QPalette::WindowText, ToQColor(foreColor_));
+    p.setColor(QPalette::Base, ToQColor(backColor_));
+    p.setColor(QPalette::Text, ToQColor(foreColor_));
+    p.setColor(QPalette::Button, ToQColor(backColor_));
+    p.setColor(QPalette::ButtonText, ToQColor(foreColor_));
+    native_->setPalette(p);
+    native_->update();
+}
+
+void VisualControl::ApplyFont() {
+    if (native_) native_->setFont(ToQFont(font_));
+}
+
+void VisualControl::RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y) {
+    const MouseHandler* handler = kind == MouseDownKind ? &OnMouseDown
+                                  : kind == MouseUpKind ? &OnMouseUp
+                                                        : &OnMouseMove;
+    if (!*handler) return;
+    Fire(OwnerForm(), [&] { (*handler)(button, shift, x, y); });
+}
+
+}  // namespace forms

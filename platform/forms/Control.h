@@ -1,0 +1,129 @@
+#pragma once
+// The base of every control: a name, an optional index in a control array, a
+// container, and property writes by name.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/forms/Font.h"
+#include "platform/forms/Types.h"
+
+class QWidget;
+
+namespace forms {
+
+class Form;
+class NativeEvents;
+
+// Mouse event handler: Button, Shift, X, Y (X and Y in the control's scale).
+using MouseHandler = std::function<void(Integer Button, Integer Shift, Single X, Single Y)>;
+
+// Something that holds controls: a form or a picture box.
+class Container {
+public:
+    virtual ~Container() = default;
+    virtual Form& OwnerForm() = 0;
+    // The native widget that children are placed in, and where its client
+    // area starts inside it, in pixels.
+    virtual QWidget* ClientWidget() = 0;
+    virtual int ClientOriginX() const { return 0; }
+    virtual int ClientOriginY() const { return 0; }
+};
+
+class Control {
+public:
+    Control(Container& container, std::string name, int index = -1);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& Name() const { return name_; }
+    int Index() const { return index_; }
+    Container& ContainerOf() const { return container_; }
+    Form& OwnerForm() const { return container_.OwnerForm(); }
+
+    // Property write by name at run time; fails with errNoSuchProperty on a
+    // control that lacks the property.
+    virtual void SetProperty(std::string_view name, OLE_COLOR value);
+
+    // The form is going away: stop whatever runs on its own (timers).
+    virtual void Unloading() {}
+
+private:
+    Container& container_;
+    std::string name_;
+    int index_;
+};
+
+// A control that is drawn: twip geometry relative to its container, colours,
+// font, tooltip, tab order and mouse events.
+class VisualControl : public Control {
+public:
+    VisualControl(Container& container, std::string name, int index = -1);
+    ~VisualControl() override;
+
+    Single Left() const { return left_; }
+    Single Top() const { return top_; }
+    Single Width() const { return width_; }
+    Single Height() const { return height_; }
+    void setLeft(Single left);
+    void setTop(Single top);
+    // A negative size fails with errInvalidPropertyValue.
+    void setWidth(Single width);
+    void setHeight(Single height);
+    void Move(Single left, Single top);
+    void Move(Single left, Single top, Single width, Single height);
+
+    Boolean Visible() const { return visible_; }
+    void setVisible(Boolean visible);
+
+    OLE_COLOR BackColor() const { return backColor_; }
+    OLE_COLOR ForeColor() const { return foreColor_; }
+    void setBackColor(OLE_COLOR colour);
+    void setForeColor(OLE_COLOR colour);
+    void SetProperty(std::string_view name, OLE_COLOR value) override;
+
+    forms::Font& Font() { return font_; }
+    const forms::Font& Font() const { return font_; }
+    bool FontBold() const { return font_.Bold(); }
+    void setFontBold(bool bold) { font_.setBold(bold); }
+
+    const std::string& ToolTipText() const { return toolTip_; }
+    void setToolTipText(const std::string& text);
+    int TabIndex() const { return tabIndex_; }
+    void setTabIndex(int index) { tabIndex_ = index; }
+    // 0 default pointer, 8 the diagonal sizing arrow (north-west to south-east).
+    Integer MousePointer() const { return mousePointer_; }
+    void setMousePointer(Integer pointer);
+
+    MouseHandler OnMouseDown, OnMouseUp, OnMouseMove;
+    std::function<void()> OnClick;
+
+    // Platform side.
+    QWidget* Native() const { return native_; }
+    virtual bool TakesFocus() const { return true; }
+    void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
+
+protected:
+    // Called by the derived constructor once its native widget exists.
+    void Attach(QWidget* native, QWidget* eventSource = nullptr, bool consumeMouse = true);
+    virtual void ApplyColours();
+    virtual void ApplyFont();
+    void Place();
+
+private:
+    QWidget* native_ = nullptr;
+    std::unique_ptr<NativeEvents> events_;
+    Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    Boolean visible_ = True;
+    OLE_COLOR backColor_ = 0x8000000F;
+    OLE_COLOR foreColor_ = 0x80000012;
+    forms::Font font_;
+    std::string toolTip_;
+    int tabIndex_ = 0;
+    Integer mousePointer_ = 0;
+};
+
+}  // namespace forms

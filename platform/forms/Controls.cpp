@@ -1,0 +1,328 @@
+#include "platform/forms/Controls.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QGuiApplication>
+
+#include "platform/forms/Application.h"
+#include "platform/forms/Errors.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Glyphs.h"
+#include "platform/forms/native/Native.h"
+#include "platform/forms/native/Widgets.h"
+
+namespace forms {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+double LogicalDpi() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+// Windows line breaks in the program's texts, Qt's inside the editors.
+QString ToEditor(const std::string& text) { return Q(text).replace("\r\n", "\n"); }
+std::string FromEditor(const QString& text) {
+    QString t = text;
+    return t.replace("\n", "\r\n").toStdString();
+}
+
+}  // namespace
+
+// Label ----------------------------------------------------------------------
+
+LabelWidget::LabelWidget(Label& label, QWidget* parent) : QWidget(parent), label_(label) {}
+
+void LabelWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    label_.Paint(&p);
+}
+
+Label::Label(Container& container, std::string name, int index)
+    : VisualControl(container, std::move(name), index) {
+    Attach(new LabelWidget(*this, container.ClientWidget()));
+}
+
+void Label::Paint(void* painter) {
+    QPainter& p = *static_cast<QPainter*>(painter);
+    QWidget* w = Native();
+    if (backStyle_ == 1) p.fillRect(w->rect(), ToQColor(BackColor()));
+    const QColor fore = ToQColor(ForeColor());
+    if (IsGlyphFont(Font().Name())) {
+        if (caption_.empty()) return;
+        const QSize extent = GlyphExtent(Font().Size(), LogicalDpi());
+        p.setRenderHint(QPainter::Antialiasing);
+        PaintGlyph(p, QRectF(QPointF(0, 0), QSizeF(extent)), static_cast<char16_t>(caption_[0]), fore,
+                   Font().Bold());
+        return;
+    }
+    p.setPen(fore);
+    p.setFont(ToQFont(Font()));
+    const int flags = autoSize_ ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    p.drawText(w->rect(), flags, Q(caption_));
+}
+
+void Label::setCaption(const std::string& caption) {
+    caption_ = caption;
+    Fit();
+    Native()->update();
+}
+
+void Label::setAutoSize(Boolean autoSize) {
+    autoSize_ = autoSize ? True : False;
+    Fit();
+}
+
+void Label::setBackStyle(Integer style) {
+    backStyle_ = style;
+    Native()->update();
+}
+
+void Label::ApplyColours() { if (Native()) Native()->update(); }
+
+void Label::ApplyFont() {
+    VisualControl::ApplyFont();
+    Fit();
+    if (Native()) Native()->update();
+}
+
+void Label::Fit() {
+    if (!autoSize_ || !Native()) return;
+    QSize size;
+    if (IsGlyphFont(Font().Name())) {
+        size = GlyphExtent(Font().Size(), LogicalDpi());
+    } else {
+        const QFontMetrics metrics(ToQFont(Font()));
+        size = QSize(metrics.horizontalAdvance(Q(caption_)), metrics.height());
+    }
+    Move(Left(), Top(), TwipsX(size.width()), TwipsY(size.height()));
+}
+
+// TextBox --------------------------------------------------------------------
+
+TextBox::TextBox(Container& container, std::string name, bool multiLine, int index)
+    : VisualControl(container, std::move(name), index), multiLine_(multiLine) {
+    if (multiLine_) {
+        auto* edit = new QPlainTextEdit(container.ClientWidget());
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setFrameShape(QFrame::StyledPanel);
+        edit->document()->setDocumentMargin(2);
+        Attach(edit, edit->viewport(), false);
+    } else {
+        auto* edit = new QLineEdit(container.ClientWidget());
+        Attach(edit, nullptr, false);
+    }
+}
+
+std::string TextBox::Text() const {
+    if (multiLine_) return FromEditor(static_cast<QPlainTextEdit*>(Native())->toPlainText());
+    return static_cast<QLineEdit*>(Native())->text().toStdString();
+}
+
+void TextBox::setText(const std::string& text) {
+    if (multiLine_) static_cast<QPlainTextEdit*>(Native())->setPlainText(ToEditor(text));
+    else static_cast<QLineEdit*>(Native())->setText(Q(text));
+}
+
+void TextBox::setBorderStyle(Integer style) {
+    if (multiLine_) static_cast<QPlainTextEdit*>(Native())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
+    else static_cast<QLineEdit*>(Native())->setFrame(style != 0);
+}
+
+void TextBox::ApplyColours() {
+    VisualControl::ApplyColours();
+    if (Native()) Native()->setAutoFillBackground(true);
+}
+
+void TextBox::ApplyFont() { VisualControl::ApplyFont(); }
+
+// CheckBox -------------------------------------------------------------------
+
+CheckBox::CheckBox(Container& container, std::string name, int index)
+    : VisualControl(container, std::move(name), index) {
+    auto* box = new QCheckBox(container.ClientWidget());
+    Attach(box, nullptr, false);
+    QObject::connect(box, &QCheckBox::clicked, box, [this] {
+        // The user's clicks toggle between clear and ticked.
+        setValue(value_ == 1 ? 0 : 1);
+        if (OnClick) Fire(OwnerForm(), OnClick);
+    });
+}
+
+void CheckBox::setCaption(const std::string& caption) {
+    caption_ = caption;
+    static_cast<QCheckBox*>(Native())->setText(Q(caption));
+}
+
+void CheckBox::setValue(Integer value) {
+    if (value < 0 || value > 2) Raise(errInvalidPropertyValue);
+    value_ = value;
+    auto* box = static_cast<QCheckBox*>(Native());
+    box->setTristate(value == 2);
+    box->setCheckState(value == 0 ? Qt::Unchecked : value == 1 ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+void CheckBox::ApplyColours() {
+    VisualControl::ApplyColours();
+    if (Native()) Native()->setAutoFillBackground(true);
+}
+
+void CheckBox::ApplyFont() { VisualControl::ApplyFont(); }
+
+// PictureBox -----------------------------------------------------------------
+
+PictureWidget::PictureWidget(PictureBox& box, QWidget* parent) : QWidget(parent), box_(box) {}
+
+void PictureWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    box_.Paint(&p);
+}
+
+PictureBox::PictureBox(Container& container, std::string name, int index)
+    : VisualControl(container, std::move(name), index) {
+    Attach(new PictureWidget(*this, container.ClientWidget()));
+}
+
+int PictureBox::ClientOriginX() const { return borderStyle_ ? 2 : 0; }
+int PictureBox::ClientOriginY() const { return borderStyle_ ? 2 : 0; }
+
+void PictureBox::setBorderStyle(Integer style) {
+    borderStyle_ = style;
+    Native()->update();
+}
+
+void PictureBox::Paint(void* painter) {
+    QPainter& p = *static_cast<QPainter*>(painter);
+    const QRect r = Native()->rect();
+    p.fillRect(r, ToQColor(BackColor()));
+    if (!borderStyle_) return;
+    // A sunken edge: dark above and left, light below and right.
+    const QColor shadow(128, 128, 128), dark(64, 64, 64), light(255, 255, 255), face(212, 208, 200);
+    p.setPen(shadow);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(light);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    const QRect inner = r.adjusted(1, 1, -1, -1);
+    p.setPen(dark);
+    p.drawLine(inner.topLeft(), inner.topRight());
+    p.drawLine(inner.topLeft(), inner.bottomLeft());
+    p.setPen(face);
+    p.drawLine(inner.bottomLeft(), inner.bottomRight());
+    p.drawLine(inner.topRight(), inner.bottomRight());
+}
+
+void PictureBox::ApplyColours() { if (Native()) Native()->update(); }
+
+// OptionButton ---------------------------------------------------------------
+
+OptionButton::OptionButton(Container& container, std::string name, int index)
+    : VisualControl(container, std::move(name), index) {
+    auto* radio = new QRadioButton(container.ClientWidget());
+    radio->setAutoExclusive(false);
+    Attach(radio, nullptr, false);
+    QObject::connect(radio, &QRadioButton::clicked, radio, [this, radio] {
+        radio->setChecked(value_ != 0);
+        if (!value_) Fire(OwnerForm(), [this] { setValue(True); });
+    });
+}
+
+void OptionButton::setCaption(const std::string& caption) {
+    caption_ = caption;
+    static_cast<QRadioButton*>(Native())->setText(Q(caption));
+}
+
+void OptionButton::setValue(Boolean value) {
+    auto* radio = static_cast<QRadioButton*>(Native());
+    if (!value) {
+        value_ = False;
+        radio->setChecked(false);
+        return;
+    }
+    const bool wasSelected = value_ != 0;
+    for (Control* c : OwnerForm().Controls()) {
+        auto* other = dynamic_cast<OptionButton*>(c);
+        if (other && other != this && &other->ContainerOf() == &ContainerOf()) other->setValue(False);
+    }
+    value_ = True;
+    radio->setChecked(true);
+    if (!wasSelected && OnClick) Fire(OwnerForm(), OnClick);
+}
+
+void OptionButton::ApplyColours() {
+    VisualControl::ApplyColours();
+    if (Native()) Native()->setAutoFillBackground(true);
+}
+
+void OptionButton::ApplyFont() { VisualControl::ApplyFont(); }
+
+// CommandButton --------------------------------------------------------------
+
+CommandButton::CommandButton(Container& container, std::string name, int index)
+    : VisualControl(container, std::move(name), index) {
+    auto* button = new QPushButton(container.ClientWidget());
+    Attach(button, nullptr, false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (OnClick) Fire(OwnerForm(), OnClick);
+    });
+}
+
+void CommandButton::setCaption(const std::string& caption) {
+    caption_ = caption;
+    static_cast<QPushButton*>(Native())->setText(Q(caption));
+}
+
+void CommandButton::ApplyFont() { VisualControl::ApplyFont(); }
+
+// Timer ----------------------------------------------------------------------
+
+Timer::Timer(Container& container, std::string name, int index) : Control(container, std::move(name), index) {}
+
+Timer::~Timer() { Unloading(); }
+
+void Timer::setEnabled(Boolean enabled) {
+    enabled_ = enabled ? True : False;
+    Restart();
+}
+
+void Timer::setInterval(Long milliseconds) {
+    if (milliseconds < 0 || milliseconds > 65535) Raise(errInvalidPropertyValue);
+    interval_ = milliseconds;
+    Restart();
+}
+
+void Timer::Unloading() {
+    if (running_) desktop::current().stopTimer(running_);
+    running_ = 0;
+}
+
+void Timer::Restart() {
+    Unloading();
+    if (!enabled_ || interval_ <= 0 || Ended()) return;
+    // Seconds of the clock are looked for at 1 s: a precise timer skips none.
+    running_ = desktop::current().startTimer(interval_, interval_ <= 1000, [this] {
+        if (OnTimer) Fire(OwnerForm(), OnTimer);
+    });
+}
+
+// CommonDialog ---------------------------------------------------------------
+
+CommonDialog::CommonDialog(Container& container, std::string name) : Control(container, std::move(name)) {}
+
+void CommonDialog::ShowColor() {
+    if (auto chosen = desktop::current().chooseColor(static_cast<std::uint32_t>(color_))) {
+        color_ = static_cast<Long>(*chosen);
+    }
+}
+
+}  // namespace forms

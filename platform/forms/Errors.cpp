@@ -1,0 +1,10 @@
+#include "platform/forms/Errors.h"
+
+namespace forms {
+
+ToolkitError::ToolkitError(int number)
+    : std::runtime_error("toolkit error " + std::to_string(number)), number_(number) {}
+
+void Raise(int number) { throw ToolkitError(number); }
+
+}  // namespace forms

@@ -1,0 +1,315 @@
+#include "platform/forms/Form.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/desktop/Desktop.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Errors.h"
+#include "platform/forms/Icons.h"
+#include "platform/forms/Menu.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/native/Native.h"
+#include "platform/forms/native/Widgets.h"
+#include "platform/win32/Calls.h"
+
+namespace forms {
+
+// Native window -------------------------------------------------------------
+
+FormWindow::FormWindow(Form& form) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form_(form) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+}
+
+void FormWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    form_.Paint(&p);
+}
+
+void FormWindow::resizeEvent(QResizeEvent*) { form_.NativeResized(); }
+void FormWindow::moveEvent(QMoveEvent*) { form_.NativeMoved(); }
+
+void FormWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) form_.NativeStateChanged(isMinimized());
+    QWidget::changeEvent(event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    // A close the program did not make goes through the form's own Unload.
+    event->ignore();
+    form_.NativeCloseRequested();
+}
+
+namespace {
+Single ClientX(const Form& f, const QMouseEvent* e) { return TwipsX(qRound(e->position().x()) - f.ClientOriginX()); }
+Single ClientY(const Form& f, const QMouseEvent* e) { return TwipsY(qRound(e->position().y()) - f.ClientOriginY()); }
+}  // namespace
+
+void FormWindow::mousePressEvent(QMouseEvent* e) {
+    form_.RaiseMouse(MouseDownKind, ButtonCode(e->button()), ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+}
+void FormWindow::mouseReleaseEvent(QMouseEvent* e) {
+    form_.RaiseMouse(MouseUpKind, ButtonCode(e->button()), ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+}
+void FormWindow::mouseMoveEvent(QMouseEvent* e) {
+    form_.RaiseMouse(MouseMoveKind, ButtonsCode(e->buttons()), ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+}
+
+// Form -----------------------------------------------------------------------
+
+Form::Form(std::string name) : name_(std::move(name)), window_(std::make_unique<FormWindow>(*this)) {
+    hWnd_ = win32::RegisterWindow(this);
+}
+
+Form::~Form() {
+    win32::UnregisterWindow(hWnd_);
+    // Controls hold native children of the window; they go before it.
+    controls_.clear();
+}
+
+QWidget* Form::ClientWidget() { return window_.get(); }
+QWidget* Form::NativeWidget() { return window_.get(); }
+int Form::ClientOriginX() const { return borderStyle_ ? 1 : 0; }
+int Form::ClientOriginY() const { return borderStyle_ ? 1 : 0; }
+
+Single Form::BorderTwipsX() const { return borderStyle_ ? Screen.TwipsPerPixelX() : 0; }
+Single Form::BorderTwipsY() const { return borderStyle_ ? Screen.TwipsPerPixelY() : 0; }
+
+void Form::setBorderStyle(Integer style) {
+    borderStyle_ = style;
+    window_->update();
+}
+
+void Form::setCaption(const std::string& caption) {
+    caption_ = caption;
+    window_->setWindowTitle(QString::fromStdString(caption));
+}
+
+void Form::setIcon(int which) {
+    window_->setWindowIcon(which ? LauncherIcon() : QIcon());
+}
+
+void Form::setClientSize(Single scaleWidth, Single scaleHeight) {
+    width_ = scaleWidth + 2 * BorderTwipsX();
+    height_ = scaleHeight + 2 * BorderTwipsY();
+    PlaceNative();
+}
+
+Single Form::ScaleWidth() const { return width_ - 2 * BorderTwipsX(); }
+Single Form::ScaleHeight() const { return height_ - 2 * BorderTwipsY(); }
+
+void Form::PlaceNative() {
+    window_->resize(std::max(1, PixelsX(width_)), std::max(1, PixelsY(height_)));
+    if (placedByProgram_) window_->move(PixelsX(left_), PixelsY(top_));
+}
+
+void Form::setLeft(Single left) {
+    left_ = left;
+    placedByProgram_ = true;
+    window_->move(PixelsX(left_), PixelsY(top_));
+}
+
+void Form::setTop(Single top) {
+    top_ = top;
+    placedByProgram_ = true;
+    window_->move(PixelsX(left_), PixelsY(top_));
+}
+
+void Form::setWidth(Single width) {
+    if (width < 0) Raise(errInvalidPropertyValue);
+    const bool changed = width != width_;
+    width_ = width;
+    PlaceNative();
+    if (changed) RaiseResize();
+}
+
+void Form::setHeight(Single height) {
+    if (height < 0) Raise(errInvalidPropertyValue);
+    const bool changed = height != height_;
+    height_ = height;
+    PlaceNative();
+    if (changed) RaiseResize();
+}
+
+void Form::setBackColor(OLE_COLOR colour) {
+    backColor_ = colour;
+    window_->update();
+}
+
+void Form::setForeColor(OLE_COLOR colour) {
+    foreColor_ = colour;
+    window_->update();
+}
+
+void Form::Paint(void* painter) {
+    QPainter& p = *static_cast<QPainter*>(painter);
+    p.fillRect(window_->rect(), ToQColor(backColor_));
+    if (borderStyle_) {
+        p.setPen(QColor(0, 0, 0));
+        p.drawRect(window_->rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void Form::RaiseResize() {
+    if (loaded_) Fire(*this, [this] { Form_Resize(); });
+}
+
+void Form::RaiseFirstShowResize() {
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    RaiseResize();
+}
+
+void Form::ApplyTabOrder() {
+    std::vector<VisualControl*> order;
+    for (Control* c : controls_) {
+        auto* v = dynamic_cast<VisualControl*>(c);
+        if (v && v->TakesFocus()) order.push_back(v);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](auto* a, auto* b) { return a->TabIndex() < b->TabIndex(); });
+    for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->Native(), order[i]->Native());
+    if (!order.empty()) window_->setFocusProxy(nullptr), order.front()->Native()->setFocus();
+}
+
+void Form::DoLoad() {
+    if (loaded_ || unloaded_) return;
+    loaded_ = true;
+    desktop::current().prepareTopLevel(window_.get(), showInTaskbar_ == False);
+    if (startUpPosition_ == 2) {
+        left_ = (Screen.Width() - width_) / 2;
+        top_ = (Screen.Height() - height_) / 2;
+        placedByProgram_ = true;
+        PlaceNative();
+    }
+    ApplyTabOrder();
+    Fire(*this, [this] { Form_Load(); });
+}
+
+void Form::DoUnload() {
+    if (!loaded_) return;
+    Integer cancel = 0;
+    Fire(*this, [&] { Form_Unload(cancel); });
+    if (cancel || !loaded_) return;
+    loaded_ = false;
+    unloaded_ = true;
+    Shutdown();
+}
+
+void Form::Shutdown() {
+    for (Control* c : controls_) c->Unloading();
+    window_->hide();
+    visible_ = False;
+}
+
+void Form::setVisible(Boolean visible) {
+    if (visible) {
+        if (!loaded_) Load(*this);
+        if (!loaded_ || Ended()) return;
+        window_->show();
+        visible_ = True;
+        RaiseFirstShowResize();
+    } else {
+        window_->hide();
+        visible_ = False;
+    }
+}
+
+void Form::Show() {
+    setVisible(True);
+    if (!loaded_) return;
+    window_->raise();
+    window_->activateWindow();
+}
+
+void Form::Hide() { setVisible(False); }
+
+void Form::ShowNoActivate() {
+    if (!loaded_) return;
+    desktop::current().showWithoutActivating(window_.get());
+    visible_ = True;
+    RaiseFirstShowResize();
+}
+
+void Form::setWindowState(Integer state) {
+    if (state != 0 && state != 1) Raise(errInvalidPropertyValue);
+    const bool changed = state != windowState_;
+    windowState_ = state;
+    if (state == 1) {
+        if (window_->isVisible()) window_->showMinimized();
+        else window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+    } else {
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    }
+    if (changed) RaiseResize();
+}
+
+void Form::NativeResized() {
+    const QSize s = window_->size();
+    if (s == QSize(std::max(1, PixelsX(width_)), std::max(1, PixelsY(height_)))) return;
+    width_ = TwipsX(s.width());
+    height_ = TwipsY(s.height());
+    RaiseResize();
+}
+
+void Form::NativeMoved() {
+    const QPoint pos = window_->pos();
+    if (pos.x() != PixelsX(left_)) left_ = TwipsX(pos.x());
+    if (pos.y() != PixelsY(top_)) top_ = TwipsY(pos.y());
+}
+
+void Form::NativeStateChanged(bool minimized) {
+    const Integer state = minimized ? 1 : 0;
+    if (state == windowState_) return;
+    windowState_ = state;
+    RaiseResize();
+}
+
+void Form::NativeCloseRequested() {
+    if (loaded_ && !Ended()) Fire([this] { Unload(*this); });
+}
+
+void Form::RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y) {
+    Fire(*this, [&] {
+        if (kind == MouseDownKind) Form_MouseDown(button, shift, x, y);
+        else if (kind == MouseUpKind) Form_MouseUp(button, shift, x, y);
+        else Form_MouseMove(button, shift, x, y);
+    });
+}
+
+void Form::PopupMenu(Menu& menu) {
+    std::vector<desktop::MenuEntry> entries;
+    std::vector<MenuItem*> shown;
+    for (MenuItem* item : menu.Items()) {
+        if (!item->Visible()) continue;
+        entries.push_back({QString::fromStdString(item->Caption()), item->Enabled() != 0});
+        shown.push_back(item);
+    }
+    const int chosen = desktop::current().popupMenu(entries, desktop::current().pointer());
+    if (chosen < 0 || chosen >= static_cast<int>(shown.size())) return;
+    MenuItem* item = shown[chosen];
+    if (!item->IsSeparator() && item->Enabled() && item->OnClick) Fire(*this, item->OnClick);
+}
+
+void Form::WindowMessage(std::int32_t msg, std::int32_t wParam, std::int32_t) {
+    auto& desk = desktop::current();
+    if (msg == win32::WM_NCLBUTTONDOWN) {
+        if (wParam == win32::HTCAPTION) desk.startSystemMove(window_.get());
+        else if (wParam == win32::HTBOTTOMRIGHT) desk.startSystemResize(window_.get(), Qt::BottomEdge | Qt::RightEdge);
+    } else if (msg == win32::WM_SYSCOMMAND) {
+        switch (wParam & 0xFFF0) {
+            case win32::SC_RESTORE: setWindowState(0); break;
+            case win32::SC_MOVE: desk.startSystemMove(window_.get()); break;
+            case win32::SC_SIZE: desk.startSystemResize(window_.get(), Qt::BottomEdge | Qt::RightEdge); break;
+            case win32::SC_MINIMIZE: setWindowState(1); break;
+            case win32::SC_CLOSE: NativeCloseRequested(); break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace forms

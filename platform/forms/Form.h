@@ -1,0 +1,137 @@
+#pragma once
+// A form: a top-level window with twip geometry, its controls and its events.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Control.h"
+#include "platform/forms/Types.h"
+#include "platform/win32/Handles.h"
+
+class QWidget;
+
+namespace forms {
+
+class Menu;
+class FormWindow;
+
+class Form : public Container, public win32::WindowTarget {
+public:
+    explicit Form(std::string name);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    // Designed window properties, set by the derived constructor.
+    // BorderStyle 0: none; 1: fixed single, a one-pixel line drawn by the form.
+    void setBorderStyle(Integer style);
+    Integer BorderStyle() const { return borderStyle_; }
+    void setCaption(const std::string& caption);
+    const std::string& Caption() const { return caption_; }
+    void setShowInTaskbar(Boolean show) { showInTaskbar_ = show; }
+    Boolean ShowInTaskbar() const { return showInTaskbar_; }
+    // 0 manual, 2 centre of the screen, 3 the window system's default.
+    void setStartUpPosition(Integer position) { startUpPosition_ = position; }
+    void setClientSize(Single scaleWidth, Single scaleHeight);
+    void setIcon(int which);   // 0 none, 1 the program's own icon
+
+    // Outer rectangle on the screen, in twips.
+    Single Left() const { return left_; }
+    Single Top() const { return top_; }
+    Single Width() const { return width_; }
+    Single Height() const { return height_; }
+    // Virtual so that a fixture can refuse a write.
+    virtual void setLeft(Single left);
+    virtual void setTop(Single top);
+    void setWidth(Single width);
+    void setHeight(Single height);
+
+    // Client area.
+    Single ScaleLeft() const { return 0; }
+    Single ScaleTop() const { return 0; }
+    Single ScaleWidth() const;
+    Single ScaleHeight() const;
+
+    OLE_COLOR BackColor() const { return backColor_; }
+    OLE_COLOR ForeColor() const { return foreColor_; }
+    void setBackColor(OLE_COLOR colour);
+    void setForeColor(OLE_COLOR colour);
+
+    Long hWnd() const { return hWnd_; }
+
+    Boolean Visible() const { return visible_; }
+    void setVisible(Boolean visible);
+    void Show();
+    void Hide();
+    // 0 normal, 1 minimized.
+    Integer WindowState() const { return windowState_; }
+    void setWindowState(Integer state);
+
+    void PopupMenu(Menu& menu);
+
+    // Every control, those inside picture boxes and timers included.
+    const std::vector<Control*>& Controls() const { return controls_; }
+
+    bool Loaded() const { return loaded_; }
+
+    // Events.
+    virtual void Form_Load() {}
+    virtual void Form_Resize() {}
+    virtual void Form_Unload(Integer& /*Cancel*/) {}
+    virtual void Form_MouseDown(Integer, Integer, Single, Single) {}
+    virtual void Form_MouseUp(Integer, Integer, Single, Single) {}
+    virtual void Form_MouseMove(Integer, Integer, Single, Single) {}
+
+    // Container.
+    Form& OwnerForm() override { return *this; }
+    QWidget* ClientWidget() override;
+    int ClientOriginX() const override;
+    int ClientOriginY() const override;
+
+    // WindowTarget.
+    QWidget* NativeWidget() override;
+    void ShowNoActivate() override;
+    void WindowMessage(std::int32_t msg, std::int32_t wParam, std::int32_t lParam) override;
+
+    // Platform side.
+    void Register(Control& control) { controls_.push_back(&control); }
+    void DoLoad();
+    void DoUnload();
+    void NativeResized();
+    void NativeMoved();
+    void NativeStateChanged(bool minimized);
+    void NativeCloseRequested();
+    void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
+    void Paint(void* painter);
+    void Shutdown();   // End: the window goes without events
+
+private:
+    void ApplyTabOrder();
+    void PlaceNative();
+    void RaiseResize();
+    void RaiseFirstShowResize();
+    Single BorderTwipsX() const;
+    Single BorderTwipsY() const;
+
+    std::string name_;
+    std::unique_ptr<FormWindow> window_;
+    std::vector<Control*> controls_;
+    Long hWnd_ = 0;
+    Integer borderStyle_ = 2;
+    std::string caption_;
+    Boolean showInTaskbar_ = True;
+    Integer startUpPosition_ = 3;
+    Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    OLE_COLOR backColor_ = 0x8000000F;
+    OLE_COLOR foreColor_ = 0x80000012;
+    Boolean visible_ = False;
+    Integer windowState_ = 0;
+    bool loaded_ = false;
+    bool shownOnce_ = false;
+    bool unloaded_ = false;
+    bool placedByProgram_ = false;
+};
+
+}  // namespace forms

@@ -1,0 +1,168 @@
+#include "platform/win32/Calls.h"
+
+#include <QWidget>
+#include <set>
+#include <string>
+
+#include "platform/desktop/Desktop.h"
+#include "platform/forms/Errors.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Handles.h"
+
+namespace win32 {
+
+namespace {
+
+std::set<std::string>& Missing() {
+    static std::set<std::string> missing;
+    return missing;
+}
+
+// A declared call whose entry point is missing cannot be made at all.
+void Require(const char* name) {
+    if (Missing().count(name)) forms::Raise(forms::errEntryPointMissing);
+}
+
+QWidget* WidgetOf(Long hWnd) {
+    WindowTarget* t = FindWindowTarget(hWnd);
+    return t ? t->NativeWidget() : nullptr;
+}
+
+// The tip as the shell shows it: up to its NUL.
+QString TipText(const std::u16string& tip) {
+    const auto end = tip.find(u'\0');
+    const std::u16string shown = tip.substr(0, end);
+    return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+QImage IconImage(Long hIcon) {
+    const QImage* image = FindIcon(hIcon);
+    return image ? *image : QImage();
+}
+
+// The system menu's entries and the commands they send.
+struct SystemMenuEntry {
+    const char* text;
+    Long command;
+};
+constexpr SystemMenuEntry kSystemMenu[] = {
+    {"Restore", SC_RESTORE}, {"Move", SC_MOVE}, {"Size", SC_SIZE}, {"Minimize", SC_MINIMIZE},
+    {"-", 0},                {"Close", SC_CLOSE},
+};
+
+}  // namespace
+
+void SetEntryPointAvailable(const char* name, bool available) {
+    if (available) Missing().erase(name);
+    else Missing().insert(name);
+}
+
+Long SetWindowPos(Long hWnd, Long hWndInsertAfter, Long, Long, Long, Long, Long wFlags) {
+    Require("SetWindowPos");
+    WindowTarget* target = FindWindowTarget(hWnd);
+    if (!target || !target->NativeWidget()) return 0;
+    if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST)
+        desktop::current().setKeepAbove(target->NativeWidget(), hWndInsertAfter == HWND_TOPMOST);
+    if (wFlags & SWP_SHOWWINDOW) target->ShowNoActivate();
+    return 1;
+}
+
+Long ReleaseCapture() {
+    Require("ReleaseCapture");
+    desktop::current().releaseCapture();
+    return 1;
+}
+
+Long SendMessageA(Long hWnd, Long wMsg, Long wParam, Long& lParam) {
+    Require("SendMessageA");
+    if (WindowTarget* target = FindWindowTarget(hWnd)) target->WindowMessage(wMsg, wParam, lParam);
+    return 0;
+}
+
+Long GetWindowLongA(Long hWnd, Long nIndex) {
+    Require("GetWindowLongA");
+    return nIndex == GWL_EXSTYLE ? ExStyleOf(hWnd) : 0;
+}
+
+Long SetWindowLongA(Long hWnd, Long nIndex, Long dwNewLong) {
+    Require("SetWindowLongA");
+    if (nIndex != GWL_EXSTYLE || !FindWindowTarget(hWnd)) return 0;
+    const Long old = ExStyleOf(hWnd);
+    SetExStyleOf(hWnd, dwNewLong);
+    return old;
+}
+
+Long SetLayeredWindowAttributes(Long hWnd, Long, std::uint8_t bAlpha, Long dwFlags) {
+    Require("SetLayeredWindowAttributes");
+    QWidget* w = WidgetOf(hWnd);
+    if (!w || !(ExStyleOf(hWnd) & WS_EX_LAYERED)) return 0;
+    if (dwFlags & LWA_ALPHA) desktop::current().setOpacity(w, bAlpha / 255.0);
+    return 1;
+}
+
+Long GetCursorPos(POINTAPI& lpPoint) {
+    Require("GetCursorPos");
+    const QPoint p = desktop::current().pointer();
+    lpPoint.x = p.x();
+    lpPoint.y = p.y();
+    return 1;
+}
+
+Long GetSystemMenu(Long hWnd, Long) {
+    Require("GetSystemMenu");
+    return SystemMenuOf(hWnd);
+}
+
+Long TrackPopupMenu(Long hMenu, Long, Long x, Long y, Long, Long hWnd, const RECT*) {
+    Require("TrackPopupMenu");
+    if (!WindowOfMenu(hMenu)) return 0;
+    std::vector<desktop::MenuEntry> entries;
+    for (const auto& e : kSystemMenu) entries.push_back({QString::fromLatin1(e.text), true});
+    const int chosen = desktop::current().popupMenu(entries, QPoint(x, y));
+    if (chosen < 0 || !kSystemMenu[chosen].command) return 0;
+    // The command goes to the window the menu was tracked for.
+    if (WindowTarget* target = FindWindowTarget(hWnd)) target->WindowMessage(WM_SYSCOMMAND, kSystemMenu[chosen].command, 0);
+    return 1;
+}
+
+Long SHAppBarMessage(Long dwMessage, APPBARDATA& pData) {
+    Require("SHAppBarMessage");
+    if (dwMessage != ABM_GETTASKBARPOS) return 0;
+    AppBarBytes bytes = Encode(pData);
+    APPBARDATA answer = DecodeAppBar(bytes);
+    if (auto panel = desktop::current().panel()) {
+        answer.uEdge = panel->edge;
+        answer.rc = {panel->rect.left(), panel->rect.top(), panel->rect.right() + 1, panel->rect.bottom() + 1};
+    }
+    pData = DecodeAppBar(Encode(answer));
+    return 1;
+}
+
+Long Shell_NotifyIconA(Long dwMessage, NOTIFYICONDATA& pnid) {
+    Require("Shell_NotifyIconA");
+    // What crosses to the shell is the 88-byte record; the held one is read back from it.
+    const NotifyIconBytes bytes = Encode(pnid);
+    const NOTIFYICONDATA sent = DecodeNotifyIcon(bytes);
+    pnid = sent;
+    auto& desk = desktop::current();
+    const desktop::TrayKey key{sent.hWnd, static_cast<std::uint32_t>(sent.uID)};
+    switch (dwMessage) {
+        case NIM_ADD: {
+            const Long hWnd = sent.hWnd, callback = sent.uCallbackMessage, id = sent.uID;
+            desk.trayAdd(key, IconImage(sent.hIcon), TipText(sent.szTip), [hWnd, callback, id](int mouseMessage) {
+                if (WindowTarget* target = FindWindowTarget(hWnd)) target->WindowMessage(callback, id, mouseMessage);
+            });
+            return 1;
+        }
+        case NIM_MODIFY:
+            desk.trayModify(key, IconImage(sent.hIcon), TipText(sent.szTip));
+            return 1;
+        case NIM_DELETE:
+            desk.trayDelete(key);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace win32

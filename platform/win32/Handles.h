@@ -1,0 +1,38 @@
+#pragma once
+// Window, icon and menu handles: 32-bit numbers from tables of our own.
+#include <cstdint>
+
+class QWidget;
+class QImage;
+
+namespace win32 {
+
+// What a window handle stands for: a form or a user control's own window.
+class WindowTarget {
+public:
+    virtual ~WindowTarget() = default;
+    virtual QWidget* NativeWidget() = 0;
+    // Shown without activation (SWP_SHOWWINDOW).
+    virtual void ShowNoActivate() = 0;
+    // A message sent to the window (SendMessageA, the shell's callbacks, menu
+    // commands).
+    virtual void WindowMessage(std::int32_t msg, std::int32_t wParam, std::int32_t lParam) = 0;
+};
+
+std::int32_t RegisterWindow(WindowTarget* target);
+void UnregisterWindow(std::int32_t hWnd);
+WindowTarget* FindWindowTarget(std::int32_t hWnd);   // nullptr for an unknown handle
+// The extended-style word of a window (0 for an unknown handle).
+std::int32_t ExStyleOf(std::int32_t hWnd);
+void SetExStyleOf(std::int32_t hWnd, std::int32_t bits);
+
+// Icon handles: an image held for the shell. Handle 0 is no icon.
+std::int32_t RegisterIcon(const QImage& image);
+void UnregisterIcon(std::int32_t hIcon);
+const QImage* FindIcon(std::int32_t hIcon);
+
+// A window's system menu handle, and the window it belongs to.
+std::int32_t SystemMenuOf(std::int32_t hWnd);
+std::int32_t WindowOfMenu(std::int32_t hMenu);   // 0 for an unknown menu
+
+}  // namespace win32

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need, only what is missing.
+set -euo pipefail
+pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev
+      libbenchmark-dev xvfb xauth openbox tint2 picom xdotool x11-utils imagemagick fonts-liberation
+      libxcb-cursor0 libxcb1-dev locales python3 dbus-x11 x11-xserver-utils)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The tests switch between these locales.
+need_gen=0
+for l in en_US.UTF-8 de_DE.UTF-8; do
+  norm=$(echo "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+  locale -a 2>/dev/null | tr 'A-Z' 'a-z' | grep -qx "$norm" && continue
+  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+  need_gen=1
+done
+if [ $need_gen -eq 1 ]; then SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo; $SUDO locale-gen >/dev/null; fi
