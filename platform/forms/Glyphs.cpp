@@ -36,7 +36,7 @@ bool Fit(const QRectF& box, bool bold, Square& sq) {
     if (!(sq.side >= kSmallestSide)) return false;
     // One pixel at 11 pixels, growing with the size; the pressed look is heavier.
     const double regular = std::max(1.0, std::round(sq.side / 11.0 * 2.0) / 2.0);
-    sq.stroke = regular;
+    sq.stroke = bold ? std::round(regular * 1.8 * 2.0) / 2.0 : regular;
     return true;
 }
 

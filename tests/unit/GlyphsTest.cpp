@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "platform/forms/Glyphs.h"
@@ -60,6 +61,8 @@ struct GlyphCase {
     char16_t glyph;
     int side;
 };
+
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << '\'' << char(c.glyph) << "' at " << c.side << " px"; }
 
 std::string Name(const testing::TestParamInfo<GlyphCase>& info) {
     return std::string("glyph_") + char(info.param.glyph) + "_" + std::to_string(info.param.side) + "px";

@@ -1,0 +1,220 @@
+// Drives the real desktop seam (QtDesktop) for the end-to-end tests.
+//
+//   e2e_desktop_probe FIFO
+//
+// Commands come one a line through FIFO as "TAG COMMAND ARGS..."; each is
+// answered on stdout as "TAG ANSWER...". Things that happen by themselves
+// (tray messages, presses, close requests) are printed as "event ...".
+//
+//   window SKIP        a frameless 300x200 window at (100,100); answers its X id
+//   show | plainshow | hide
+//   opacity N          N/255
+//   above 0|1
+//   press move|resize|none   what a left press in the window starts
+//   geometry           x y width height, as Qt has it
+//   winid
+//   tray add|modify|delete | traygeom
+//   panel | screen | pointer
+//   menu               entries First, -, Greyed (disabled), Last at the pointer
+//   color BBGGRR       hex, 0x00BBGGRR
+//   timers             a timer that stops itself and starts another
+//   closehandler       on a close request: print it, delete the icon, end
+//   end
+#include "platform/desktop/QtDesktop.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+desktop::QtDesktop* desk = nullptr;
+const desktop::TrayKey trayKey{1, 7};
+
+void say(const QByteArray& tag, const QString& text) {
+    std::printf("%s %s\n", tag.constData(), text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void report(const QString& text) { say("event", text); }
+
+QString rect(const QRect& r) {
+    return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QImage trayImage(QColor colour) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.fillRect(2, 2, 12, 12, colour);
+    return image;
+}
+
+class Window : public QWidget {
+public:
+    QString pressAction = "none";
+
+    Window() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(0x77, 0xBA, 0xF0));
+        setPalette(pal);
+        setMinimumSize(60, 40);
+        setGeometry(100, 100, 300, 200);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        report("pressed " + pressAction);
+        if (pressAction == "move") {
+            desk->releaseCapture();
+            desk->startSystemMove(this);
+        } else if (pressAction == "resize") {
+            desk->releaseCapture();
+            desk->startSystemResize(this, Qt::BottomEdge | Qt::RightEdge);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) report("released");
+    }
+};
+
+std::unique_ptr<Window> window;
+
+QString run(const QByteArray& tag, const QList<QByteArray>& args) {
+    const QByteArray cmd = args.value(0);
+    const QByteArray arg = args.value(1);
+    if (cmd == "window") {
+        window = std::make_unique<Window>();
+        desk->prepareTopLevel(window.get(), arg != "0");
+        return QString::number(window->winId());
+    }
+    if (cmd == "tray") {
+        if (arg == "add")
+            desk->trayAdd(trayKey, trayImage(Qt::red), "probe icon",
+                          [](int message) { report("tray " + QString::number(message)); });
+        else if (arg == "modify")
+            desk->trayModify(trayKey, trayImage(Qt::blue), "probe icon, changed");
+        else if (arg == "delete")
+            desk->trayDelete(trayKey);
+        else
+            return "error unknown tray command";
+        return "ok";
+    }
+    if (cmd == "traygeom") return rect(desk->trayGeometry(trayKey));
+    if (cmd == "panel") {
+        const auto p = desk->panel();
+        return p ? QString("%1 %2").arg(p->edge).arg(rect(p->rect)) : QString("none");
+    }
+    if (cmd == "screen") {
+        const auto s = desk->screen();
+        return QString("%1 %2 %3 %4").arg(s.widthTwips).arg(s.heightTwips).arg(s.twipsPerPixelX).arg(s.twipsPerPixelY);
+    }
+    if (cmd == "pointer") {
+        const QPoint p = desk->pointer();
+        return QString("%1 %2").arg(p.x()).arg(p.y());
+    }
+    if (cmd == "menu") {
+        say(tag, "open");
+        const int chosen = desk->popupMenu({{"First", true}, {"-", true}, {"Greyed", false}, {"Last", true}},
+                                           desk->pointer());
+        return QString::number(chosen);
+    }
+    if (cmd == "color") {
+        say(tag, "open");
+        bool ok = false;
+        const auto chosen = desk->chooseColor(arg.toUInt(&ok, 16));
+        return chosen ? QString::number(*chosen, 16).rightJustified(6, '0') : QString("cancel");
+    }
+    if (cmd == "timers") {
+        // The first timer stops itself on its third tick and starts a second,
+        // which stops itself (and an id never given out) on its second tick.
+        auto first = std::make_shared<int>(0);
+        auto firstId = std::make_shared<desktop::TimerId>(0);
+        *firstId = desk->startTimer(5, true, [tag, first, firstId] {
+            if (++*first < 3) return;
+            desk->stopTimer(*firstId);
+            auto second = std::make_shared<int>(0);
+            auto secondId = std::make_shared<desktop::TimerId>(0);
+            *secondId = desk->startTimer(5, false, [tag, first, second, secondId] {
+                if (++*second < 2) return;
+                desk->stopTimer(*secondId);
+                desk->stopTimer(*secondId);
+                desk->stopTimer(123456);
+                say(tag, QString("first %1 second %2").arg(*first).arg(*second));
+            });
+        });
+        return "started";
+    }
+    if (cmd == "closehandler") {
+        desk->onCloseRequest([] {
+            report("close-request");
+            desk->trayDelete(trayKey);
+            desk->endProgram();
+        });
+        return "ok";
+    }
+    if (cmd == "end") {
+        say(tag, "ending");
+        desk->endProgram();
+    }
+    if (!window) return "error no window";
+    if (cmd == "show") desk->showWithoutActivating(window.get());
+    else if (cmd == "plainshow") window->show();
+    else if (cmd == "hide") window->hide();
+    else if (cmd == "opacity") desk->setOpacity(window.get(), arg.toDouble() / 255.0);
+    else if (cmd == "above") desk->setKeepAbove(window.get(), arg != "0");
+    else if (cmd == "press") window->pressAction = QString::fromLatin1(arg);
+    else if (cmd == "geometry") return rect(QRect(window->pos(), window->size()));
+    else if (cmd == "winid") return QString::number(window->winId());
+    else return "error unknown command";
+    return "ok";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FIFO\n", argv[0]);
+        return 2;
+    }
+    // Read and write, so that the pipe never reads as closed between writers.
+    const int fd = ::open(argv[1], O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    desktop::QtDesktop real;
+    desk = &real;
+    desktop::install(&real);
+
+    QByteArray pending;
+    QSocketNotifier commands(fd, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char buf[512];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) pending.append(buf, n);
+        int eol;
+        while ((eol = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(eol).trimmed();
+            pending.remove(0, eol + 1);
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (line.isEmpty() || words.size() < 2) continue;
+            say(words[0], run(words[0], words.mid(1)));
+        }
+    });
+    report("ready");
+    return app.exec();
+}
