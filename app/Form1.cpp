@@ -2,6 +2,7 @@
 
 #include "note/Form2.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/BuiltInPictures.h"
 #include "platform/forms/Errors.h"
 #include "winsvc/PerfectBottomRight.h"
 
@@ -31,7 +32,17 @@ Form1::Form1()
       Label2(*this, "Label2"),
       Command1(*this, "Command1"),
       Text1(*this, "Text1", false),
-      cd1(*this, "cd1") {
+      cd1(*this, "cd1"),
+      ShellIcon1(*this, "ShellIcon1"),
+      main(*this, "main", "main"),
+      backcol(*this, "backcol", "Back Colour"),
+      txtcol(*this, "txtcol", "Text Colour"),
+      line1(*this, "line1", "-"),
+      loadvis(*this, "loadvis", "Load"),
+      line2(*this, "line2", "-"),
+      restoring(*this, "restoring", "Restore"),
+      line3(*this, "line3", "-"),
+      exit(*this, "exit", "Exit") {
     Design();
     Wire();
 }
@@ -79,17 +90,62 @@ void Form1::Design() {
     Command1.setTabIndex(4);
     Label2.setTabIndex(5);
     Text1.setTabIndex(6);
+
+    main.setVisible(False);
+    for (MenuItem* item : {&backcol, &txtcol, &line1, &loadvis, &line2, &restoring, &line3, &exit}) main.Add(*item);
+
+    // The icon's saved settings: it is in the tray before the Load event runs.
+    PropertyBag stored;
+    stored.WriteProperty("Icon", LauncherTrayIconPicture(), Picture{});
+    stored.WriteProperty("Visible", True, False);
+    stored.WriteProperty("SysMenu", False, True);
+    ShellIcon1.Site(stored);
 }
 
 void Form1::Wire() {
     Picture1.OnClick = [this] { Picture1_Click(); };
     Picture2.OnClick = [this] { Picture2_Click(); };
     Command1.OnClick = [this] { Command1_Click(); };
+    ShellIcon1.Handle(ShellIcon::MouseUpEvent, [this](Integer& Button) { ShellIcon1_MouseUp(Button); });
+    backcol.OnClick = [this] { backcol_Click(); };
+    txtcol.OnClick = [this] { txtcol_Click(); };
+    loadvis.OnClick = [this] { loadvis_Click(); };
+    restoring.OnClick = [this] { restoring_Click(); };
+    exit.OnClick = [this] { exit_Click(); };
 }
 
 void Form1::Form_Load() {
     PerfectBottomRight::PlaceBottomRight(*this);
+    ShellIcon1.setToolTipText("Nimbet Note ++");
+    ShellIcon1.setVisible(True);
 }
+
+// Minimized, the launcher hides: the tray menu is then its only way back.
+void Form1::Form_Resize() {
+    if (WindowState() == 1) Hide();
+    else Show();
+}
+
+// The icon goes first: the end of the program runs no clean-up of the control.
+void Form1::Form_Unload(Integer&) {
+    ShellIcon1.setVisible(False);
+    End();
+}
+
+void Form1::ShellIcon1_MouseUp(Integer& Button) {
+    if (Button == vbRightButton) PopupMenu(main);
+}
+
+void Form1::backcol_Click() { Picture1_Click(); }
+void Form1::txtcol_Click() { Picture2_Click(); }
+void Form1::loadvis_Click() { Command1_Click(); }
+
+void Form1::restoring_Click() {
+    setWindowState(0);
+    Show();
+}
+
+void Form1::exit_Click() { Unload(*this); }
 
 // Both swatches share the one dialog: a cancel writes back what it holds.
 void Form1::PickColour(CommonDialog& dialog, PictureBox& swatch) {

@@ -3,6 +3,8 @@
 // panel. It holds the settings that new notes take and creates them.
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Menu.h"
+#include "tray/ShellIcon.h"
 
 class Form1 : public forms::Form {
 public:
@@ -16,11 +18,23 @@ public:
     forms::CommandButton Command1;
     forms::TextBox Text1;          // opacity of new notes, never shown
     forms::CommonDialog cd1;
+    ShellIcon ShellIcon1;
+    // The tray menu: hidden, popped up by the right button on the icon.
+    forms::Menu main;
+    forms::MenuItem backcol, txtcol, line1, loadvis, line2, restoring, line3, exit;
 
     void Form_Load() override;
+    void Form_Resize() override;
+    void Form_Unload(forms::Integer& Cancel) override;
     void Picture1_Click();
     void Picture2_Click();
     void Command1_Click();
+    void ShellIcon1_MouseUp(forms::Integer& Button);
+    void backcol_Click();
+    void txtcol_Click();
+    void loadvis_Click();
+    void restoring_Click();
+    void exit_Click();
 
 private:
     void Design();

@@ -14,9 +14,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# The tests switch between these locales.
+# The tests switch between these locales (ff_SN: a long time format without seconds).
 need_gen=0
-for l in en_US.UTF-8 de_DE.UTF-8; do
+for l in en_US.UTF-8 de_DE.UTF-8 ff_SN; do
   norm=$(echo "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
   locale -a 2>/dev/null | tr 'A-Z' 'a-z' | grep -qx "$norm" && continue
   SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo

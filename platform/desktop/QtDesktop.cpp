@@ -124,6 +124,12 @@ void requestState(xcb_connection_t* c, xcb_window_t w, bool add, xcb_atom_t firs
     xcb_flush(c);
 }
 
+// Qt sends what it buffered only when it next handles X events; a change asked
+// for from a timer or a pipe would wait for the next mouse move.
+void flushX() {
+    if (xcb_connection_t* c = xcb()) xcb_flush(c);
+}
+
 // Waits until the server has handled everything sent so far.
 void syncWithServer(xcb_connection_t* c) {
     xcb_flush(c);
@@ -225,6 +231,7 @@ void QtDesktop::setOpacity(QWidget* window, double opacity) {
     // the native window, and Qt writes it again whenever that window is recreated.
     w->setWindowOpacity(opacity);
     if (QWindow* h = w->windowHandle()) h->setOpacity(opacity);  // the widget keeps it in 1/255 steps
+    flushX();
 }
 
 void QtDesktop::setKeepAbove(QWidget* window, bool above) {
@@ -260,33 +267,42 @@ void QtDesktop::showWithoutActivating(QWidget* window) {
     w->show();
     if (h) h->setProperty("_q_showWithoutActivating", before);
     w->setAttribute(Qt::WA_ShowWithoutActivating, had);
+    flushX();
 }
 
+// Both follow a held left button, as the press that asks for them does; with
+// the button up there is nothing to follow.
 void QtDesktop::startSystemMove(QWidget* window) {
     QWidget* w = topLevel(window);
-    if (!w) return;
+    if (!w || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
     w->winId();
-    if (w->windowHandle() && w->windowHandle()->startSystemMove()) return;
+    if (w->windowHandle() && w->windowHandle()->startSystemMove()) {
+        flushX();
+        return;
+    }
     startOwnDrag(w, {});
 }
 
 void QtDesktop::startSystemResize(QWidget* window, Qt::Edges edges) {
     QWidget* w = topLevel(window);
-    if (!w || !edges) return;
+    if (!w || !edges || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
     w->winId();
-    if (w->windowHandle() && w->windowHandle()->startSystemResize(edges)) return;
+    if (w->windowHandle() && w->windowHandle()->startSystemResize(edges)) {
+        flushX();
+        return;
+    }
     startOwnDrag(w, edges);
 }
 
 void QtDesktop::releaseCapture() {
     if (QWidget* g = QWidget::mouseGrabber()) g->releaseMouse();
+    flushX();
 }
 
 // The window manager would not move or size the window: follow the pointer
 // ourselves until the left button comes up.
 void QtDesktop::startOwnDrag(QWidget* w, Qt::Edges edges) {
     if (drag_) endDrag();
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
     drag_ = Drag{w, edges, QCursor::pos(), QRect(w->pos(), w->size())};
     qApp->installEventFilter(this);
     w->grabMouse();
@@ -420,6 +436,7 @@ void QtDesktop::trayAdd(TrayKey key, const QImage& image, const QString& tip, Tr
     entry.icon->setIcon(iconFrom(image));
     entry.icon->setToolTip(tip);
     entry.icon->show();
+    flushX();
 }
 
 void QtDesktop::trayModify(TrayKey key, const QImage& image, const QString& tip) {
@@ -427,6 +444,7 @@ void QtDesktop::trayModify(TrayKey key, const QImage& image, const QString& tip)
     if (it == tray_.end()) return;
     it->second.icon->setIcon(iconFrom(image));
     it->second.icon->setToolTip(tip);
+    flushX();
 }
 
 void QtDesktop::trayDelete(TrayKey key) {
@@ -436,7 +454,7 @@ void QtDesktop::trayDelete(TrayKey key) {
     tray_.erase(it);
     icon->hide();  // destroys the docked window now; the panel drops the icon
     icon->deleteLater();
-    if (xcb_connection_t* c = xcb()) xcb_flush(c);
+    flushX();
 }
 
 QRect QtDesktop::trayGeometry(TrayKey key) const {
@@ -525,10 +543,9 @@ int QtDesktop::popupMenu(const std::vector<MenuEntry>& entries, QPoint at) {
 // ---- the end -------------------------------------------------------------------
 
 void QtDesktop::runCloseHandler() {
-    if (closeHandler_) {
-        auto handler = closeHandler_;
-        handler();
-    }
+    if (!closeHandler_) endProgram();  // nobody to ask: end as the signal would, icons removed
+    auto handler = closeHandler_;
+    handler();
 }
 
 void QtDesktop::onCloseRequest(std::function<void()> handler) {

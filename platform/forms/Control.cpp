@@ -15,7 +15,7 @@ Control::Control(Container& container, std::string name, int index)
     container_.OwnerForm().Register(*this);
 }
 
-Control::~Control() = default;
+Control::~Control() { container_.OwnerForm().Unregister(*this); }
 
 void Control::SetProperty(std::string_view, OLE_COLOR) { Raise(errNoSuchProperty); }
 

@@ -97,6 +97,7 @@ public:
 
     // Platform side.
     void Register(Control& control) { controls_.push_back(&control); }
+    void Unregister(Control& control) { std::erase(controls_, &control); }
     void DoLoad();
     void DoUnload();
     void NativeResized();

@@ -1,12 +1,10 @@
 #include "platform/forms/Glyphs.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace forms {
 namespace {
@@ -20,14 +18,16 @@ struct Square {
     double stroke = 1; // pen width in pixels
 };
 
-// Below this many pixels a symbol cannot be told from a blot.
+// Below this many pixels a symbol cannot be told from a blot; above the largest
+// the symbol stays that size, centred in its box.
 constexpr double kSmallestSide = 3;
+constexpr double kLargestSide = 1024;
 
 bool Fit(const QRectF& box, bool bold, Square& sq) {
     if (!std::isfinite(box.x()) || !std::isfinite(box.y()) || !std::isfinite(box.width()) ||
         !std::isfinite(box.height()))
         return false;
-    const double side = std::floor(std::min(box.width(), box.height()));
+    const double side = std::floor(std::min({box.width(), box.height(), kLargestSide}));
     if (!(side >= kSmallestSide)) return false;
     // Round the corner inwards, then shrink the side so the square stays inside.
     sq.x = std::ceil(box.x() + (box.width() - side) / 2);
@@ -49,9 +49,12 @@ public:
 
     double X(double u) const { return sq_.x + u * sq_.side; }
     double Y(double v) const { return sq_.y + v * sq_.side; }
-    QPointF At(double u, double v) const { return {X(u), Y(v)}; }
-    // The same point with both coordinates set for a crisp stroke of width w.
-    QPointF CrispAt(double u, double v, double w) const { return {Crisp(X(u), w), Crisp(Y(v), w)}; }
+    // The same point with both coordinates set for a crisp stroke of width w,
+    // kept far enough in for the stroke to stay inside the square.
+    QPointF CrispAt(double u, double v, double w) const {
+        auto inside = [&](double c, double from) { return std::clamp(c, from + w / 2, from + sq_.side - w / 2); };
+        return {inside(Crisp(X(u), w), sq_.x), inside(Crisp(Y(v), w), sq_.y)};
+    }
     double Stroke() const { return sq_.stroke; }
     double Side() const { return sq_.side; }
 
@@ -59,11 +62,6 @@ public:
         p_.setPen(QPen(colour_, w, Qt::SolidLine, cap, Qt::MiterJoin));
         p_.setBrush(Qt::NoBrush);
         p_.drawLine(a, b);
-    }
-    void Polyline(const QPolygonF& points, double w) {
-        p_.setPen(QPen(colour_, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p_.setBrush(Qt::NoBrush);
-        p_.drawPolyline(points);
     }
     void Outline(const QPolygonF& points, double w, bool filled) {
         p_.setPen(QPen(colour_, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -175,11 +173,10 @@ void Grip(Pen& pen) {
     const int s = static_cast<int>(pen.Side());
     const int k = Thickness(pen.Stroke());
     const int last = s - 1 - k;  // corner of the ridges' last square, a pixel in from the edge
-    const int gap = std::max(2, static_cast<int>(std::lround(0.3 * last)));
-    for (int i = 1; i <= 3; ++i) {
-        const int length = std::min(i * gap, last);
+    // A staircase of k-pixel squares spans 2k - 1 diagonals; keep a clear one between ridges.
+    const int gap = std::max(2 * k, static_cast<int>(std::lround(0.3 * last)));
+    for (int length = gap; length <= last && length <= 3 * gap; length += gap)
         for (int j = 0; j <= length; ++j) pen.Dot(last - length + j, last - j, k);
-    }
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace forms {
 bool IsGlyphFont(std::string_view fontName);
 
 // Draws the symbol of one glyph character into the box (a label's area): the
-// symbol fills the largest square centred in the box, antialiased, in the colour.
+// symbol fills the largest square centred in the box (at most 1024 pixels a
+// side), antialiased, in the colour.
 // Bold draws heavier strokes (the pressed look). The characters drawn:
 //   'r' close cross            'v' roll up / down
 //   '1' keep on top, off       '2' keep on top, on

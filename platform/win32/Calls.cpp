@@ -1,6 +1,7 @@
 #include "platform/win32/Calls.h"
 
 #include <QWidget>
+#include <map>
 #include <set>
 #include <string>
 
@@ -35,9 +36,14 @@ QString TipText(const std::u16string& tip) {
     return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-QImage IconImage(Long hIcon) {
-    const QImage* image = FindIcon(hIcon);
-    return image ? *image : QImage();
+// The shell keeps showing the last picture it was given for an icon when a
+// later record names a picture that is gone.
+QImage IconImage(const desktop::TrayKey& key, Long hIcon) {
+    static std::map<std::pair<Long, std::uint32_t>, QImage> lastShown;
+    QImage& last = lastShown[{key.window, key.id}];
+    if (const QImage* image = FindIcon(hIcon)) last = *image;
+    else if (hIcon == 0) last = QImage();
+    return last;
 }
 
 // The system menu's entries and the commands they send.
@@ -149,13 +155,13 @@ Long Shell_NotifyIconA(Long dwMessage, NOTIFYICONDATA& pnid) {
     switch (dwMessage) {
         case NIM_ADD: {
             const Long hWnd = sent.hWnd, callback = sent.uCallbackMessage, id = sent.uID;
-            desk.trayAdd(key, IconImage(sent.hIcon), TipText(sent.szTip), [hWnd, callback, id](int mouseMessage) {
+            desk.trayAdd(key, IconImage(key, sent.hIcon), TipText(sent.szTip), [hWnd, callback, id](int mouseMessage) {
                 if (WindowTarget* target = FindWindowTarget(hWnd)) target->WindowMessage(callback, id, mouseMessage);
             });
             return 1;
         }
         case NIM_MODIFY:
-            desk.trayModify(key, IconImage(sent.hIcon), TipText(sent.szTip));
+            desk.trayModify(key, IconImage(key, sent.hIcon), TipText(sent.szTip));
             return 1;
         case NIM_DELETE:
             desk.trayDelete(key);

@@ -103,21 +103,30 @@ class XConn:
         if not m:
             raise ValueError("not a local display: %r" % display)
         path = "/tmp/.X11-unix/X" + m.group(1)
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(timeout)
-        try:
-            self.sock.connect(path)
-        except OSError:
-            self.sock.close()
-            self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            self.sock.settimeout(timeout)
-            self.sock.connect("\0" + path)
+        self.sock = None
+        first_error = None
+        for address in (path, "\0" + path):  # the file, then Linux's abstract name
+            sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            sock.settimeout(timeout)
+            try:
+                sock.connect(address)
+                self.sock = sock
+                break
+            except OSError as e:
+                sock.close()
+                first_error = first_error or e
+        if self.sock is None:
+            raise first_error
         self.seq = 0
         self._errors = {}
         self._atoms = {}
         self._names = {}
         self._next_id = 0
-        self._setup()
+        try:
+            self._setup()
+        except BaseException:
+            self.sock.close()
+            raise
 
     # -- wire
 
@@ -670,7 +679,28 @@ class Desk:
         return os.path.join(build_dir(), "tests", name)
 
     def wait_for(self, predicate, timeout=10.0, interval=0.05, what=None):
-        return wait_for(predicate, timeout, interval, what)
+        """wait_for() on this desk; a timeout also tells how the desk fares."""
+        try:
+            return wait_for(predicate, timeout, interval, what)
+        except TimeoutError as e:
+            raise TimeoutError("%s; desk: %s" % (e, self.health())) from None
+
+    def health(self):
+        """Which of the desk's daemons still run, and whether its socket is
+        there: {"xvfb": True, ..., "socket": True}; for messages."""
+        report = {}
+        if not self.state:
+            return report
+        for name in ("xvfb", "openbox", "tint2", "picom", "watchdog"):
+            try:
+                with open(os.path.join(self.state, name + ".pid")) as f:
+                    pid = int(f.read().strip())
+                with open("/proc/%d/stat" % pid) as f:
+                    report[name] = f.read().rsplit(") ", 1)[1][0] not in "ZX"
+            except (OSError, ValueError, IndexError):
+                report[name] = False
+        report["socket"] = os.path.exists("/tmp/.X11-unix/X" + self.display.lstrip(":"))
+        return report
 
     # -- windows
 

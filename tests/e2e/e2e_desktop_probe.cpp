@@ -13,7 +13,7 @@
 //   press move|resize|none   what a left press in the window starts
 //   geometry           x y width height, as Qt has it
 //   winid
-//   tray add|modify|delete | traygeom
+//   tray add|addmenu|modify|delete | traygeom   (addmenu: a menu on right click)
 //   panel | screen | pointer
 //   menu               entries First, -, Greyed (disabled), Last at the pointer
 //   color BBGGRR       hex, 0x00BBGGRR
@@ -99,9 +99,16 @@ QString run(const QByteArray& tag, const QList<QByteArray>& args) {
         return QString::number(window->winId());
     }
     if (cmd == "tray") {
-        if (arg == "add")
-            desk->trayAdd(trayKey, trayImage(Qt::red), "probe icon",
-                          [](int message) { report("tray " + QString::number(message)); });
+        if (arg == "add" || arg == "addmenu") {
+            // addmenu: a right click opens a modal menu from the icon's message.
+            const bool menu = arg == "addmenu";
+            desk->trayAdd(trayKey, trayImage(Qt::red), "probe icon", [menu](int message) {
+                report("tray " + QString::number(message));
+                if (menu && message == 517)
+                    report("menu " + QString::number(desk->popupMenu({{"Show", true}, {"Exit", true}},
+                                                                     desk->pointer())));
+            });
+        }
         else if (arg == "modify")
             desk->trayModify(trayKey, trayImage(Qt::blue), "probe icon, changed");
         else if (arg == "delete")

@@ -22,10 +22,12 @@ WAIT=${TESTDESK_TIMEOUT:-15}
 
 die() { echo "testdesk: $*" >&2; exit 1; }
 
-alive() {  # pid is running (a zombie counts as gone)
-  local st
-  [ -n "${1:-}" ] && [ -r "/proc/$1/stat" ] || return 1
-  st=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+alive() {  # pid is running (a zombie counts as gone); builtins only
+  local line st
+  [ -n "${1:-}" ] || return 1
+  read -r line 2>/dev/null <"/proc/$1/stat" || return 1
+  st=${line##*) }
+  st=${st%% *}
   [ -n "$st" ] && [ "$st" != Z ] && [ "$st" != X ]
 }
 
@@ -218,12 +220,16 @@ cmd_start() {
 cmd_watch() {
   local starter=$2 owner=${3:-}
   state=$1
+  local why=
   while [ -d "$state" ] && [ ! -f "$state/stopped" ]; do
-    [ -z "$owner" ] || alive "$owner" || break
-    [ -f "$state/started" ] || alive "$starter" || break
+    if [ -n "$owner" ] && ! alive "$owner"; then why="owner $owner gone"; break; fi
+    if [ ! -f "$state/started" ] && ! alive "$starter"; then why="start $starter gone"; break; fi
     sleep 0.5
   done
-  [ -d "$state" ] && [ ! -f "$state/stopped" ] && exec "$self" stop "$state" --from-watchdog
+  if [ -d "$state" ] && [ ! -f "$state/stopped" ]; then
+    echo "watchdog: $why, stopping the desk" >&2
+    exec "$self" stop "$state" --from-watchdog
+  fi
   return 0
 }
 

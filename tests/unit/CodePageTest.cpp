@@ -23,7 +23,7 @@ TEST_P(CodePageWindows1252, MapsBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, CodePageWindows1252,
+    CodePage, CodePageWindows1252,
     ::testing::Values(AnsiPair{0x00, u'\0'}, AnsiPair{'A', u'A'}, AnsiPair{0x7F, u'\x7F'},
                       AnsiPair{0x80, u'\u20AC'}, AnsiPair{0x82, u'\u201A'}, AnsiPair{0x83, u'\u0192'},
                       AnsiPair{0x85, u'\u2026'}, AnsiPair{0x88, u'\u02C6'}, AnsiPair{0x8A, u'\u0160'},
@@ -67,7 +67,7 @@ TEST_P(CodePageUtf8, ConvertsWellFormedTextBothWays) {
     EXPECT_EQ(Utf8(GetParam().utf16), GetParam().utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CodePageUtf8,
+INSTANTIATE_TEST_SUITE_P(CodePage, CodePageUtf8,
                          ::testing::Values(Utf8Case{"", u""}, Utf8Case{"Set Note Here", u"Set Note Here"},
                                            Utf8Case{"\xC3\xA9", u"\u00E9"}, Utf8Case{"\xDF\xBF", u"\u07FF"},
                                            Utf8Case{"\xE2\x82\xAC", u"\u20AC"},

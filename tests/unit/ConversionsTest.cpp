@@ -52,7 +52,7 @@ TEST_P(ConversionsCInt, ConvertsInTheThreadsLocale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ConversionsCInt,
+    Conversions, ConversionsCInt,
     ::testing::Values(
         IntCase{kC, "150", 150, 0}, IntCase{kGerman, "150", 150, 0},
         IntCase{kEnglish, "-32768", -32768, 0}, IntCase{kEnglish, "32767", 32767, 0},
@@ -98,7 +98,7 @@ TEST_P(ConversionsCDbl, ConvertsInTheThreadsLocale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ConversionsCDbl,
+    Conversions, ConversionsCDbl,
     ::testing::Values(
         DoubleCase{kEnglish, " 2.5 ", 2.5, 0}, DoubleCase{kGerman, " 2,5 ", 2.5, 0},
         DoubleCase{kC, "\t-1E-3\t", -0.001, 0}, DoubleCase{kGerman, "-1,25e+2", -125.0, 0},
@@ -142,7 +142,7 @@ TEST_P(ConversionsCStr, WritesTheShortestTextInBothLocales) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ConversionsCStr,
+    Conversions, ConversionsCStr,
     ::testing::Values(TextCase{9, "9", "9"}, TextCase{-1, "-1", "-1"}, TextCase{1.5, "1.5", "1,5"},
                       TextCase{0.1 + 0.2, "0.3", "0,3"}, TextCase{-0.5, "-0.5", "-0,5"},
                       TextCase{0.0, "0", "0"}, TextCase{-0.0, "0", "0"},
@@ -182,7 +182,7 @@ TEST_P(ConversionsCLng, RoundsHalvesToEven) {
     EXPECT_EQ(CLng(GetParam().value), GetParam().expected) << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConversionsCLng,
+INSTANTIATE_TEST_SUITE_P(Conversions, ConversionsCLng,
                          ::testing::Values(RoundCase{0.5f, 0}, RoundCase{1.5f, 2}, RoundCase{2.5f, 2},
                                            RoundCase{-0.5f, 0}, RoundCase{-1.5f, -2}, RoundCase{-2.5f, -2},
                                            RoundCase{2.4999f, 2}, RoundCase{2.5001f, 3},
@@ -234,7 +234,7 @@ TEST_P(ConversionsTimeText, WritesTheLongTimeFormat) {
     EXPECT_EQ(TimeText(t), c.expected) << c.locale;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConversionsTimeText,
+INSTANTIATE_TEST_SUITE_P(Conversions, ConversionsTimeText,
                          ::testing::Values(TimeCase{kC, 13, 15, 0, "13:15:00"},
                                            TimeCase{kEnglish, 13, 15, 0, "01:15:00 PM"},
                                            TimeCase{kGerman, 13, 15, 0, "13:15:00"},

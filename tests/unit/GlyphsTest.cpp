@@ -139,6 +139,17 @@ TEST(GlyphSymbols, EachCharacterHasItsOwnSymbol) {
         }
 }
 
+TEST(GlyphSymbols, StayInsideTheirBoxAtEverySize) {
+    for (int side = 3; side <= 40; ++side)
+        for (char16_t glyph : std::u16string(u"rv1208ow"))
+            for (bool bold : {false, true}) {
+                const Painted g = Paint(glyph, QRectF(4, 5, side, side), Qt::black, bold);
+                EXPECT_EQ(g.Total(), g.Inside()) << char(glyph) << " at " << side << (bold ? " bold" : "");
+            }
+    // A huge box: the symbol keeps a bounded size, centred far away from this canvas.
+    EXPECT_EQ(Paint(u'r', QRectF(0, 0, 1e12, 1e12), Qt::black, false).Total(), 0);
+}
+
 TEST(GlyphSymbols, OtherCharactersDrawNothing) {
     for (char16_t c : {u'a', u'R', u'V', u'3', u'9', u' ', u'\0', char16_t(0x00E9), char16_t(0xFFFF)}) {
         EXPECT_EQ(Paint(c, QRectF(7, 9, 16, 16), Qt::black, false).Total(), 0) << int(c);

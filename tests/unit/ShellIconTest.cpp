@@ -12,6 +12,7 @@
 #include "platform/forms/BuiltInPictures.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Records.h"
 
 using forms::False;
@@ -24,11 +25,11 @@ public:
     HostForm() : Form("Host") {}
 };
 
-// The tip field as the shell hands it back, in UTF-8.
-std::string Field(const std::string& text, char pad = ' ') {
-    std::string field = text + '\0';
-    field.resize(64, pad);
-    return field;
+// A tip field of up to 63 characters in UTF-8: the text, its NUL, spaces to 64
+// characters.
+std::string Field(const std::string& text) {
+    const std::size_t characters = win32::Utf16(text).size();
+    return text + '\0' + std::string(63 - characters, ' ');
 }
 
 class ShellIconTest : public ::testing::Test {
@@ -328,14 +329,16 @@ TEST_F(ShellIconTest, SavedValuesReadBackInADesigner) {
     EXPECT_TRUE(fake.trayCalls.empty());
 }
 
-// A new instance, never saved: its built-in face is what the first save stores.
+// A new instance, never saved: every member zero, so its first save stores
+// SysMenu False and its built-in face as the Icon.
 TEST_F(ShellIconTest, NewInstanceSavesItsBuiltInPicture) {
     icon = std::make_unique<ShellIcon>(*host, "ShellIcon1", false);
     EXPECT_EQ(icon->SysMenu(), False);
     EXPECT_EQ(icon->NotifyData().hIcon, 0);
     forms::PropertyBag bag;
     icon->Save(bag);
-    ASSERT_EQ(bag.Entries().size(), 1u);
+    ASSERT_EQ(bag.Entries().size(), 2u);
+    EXPECT_EQ(forms::AsBoolean(bag.ReadProperty("SysMenu", True)), False);
     const forms::Picture face = forms::AsPicture(bag.ReadProperty("Icon"));
     ASSERT_TRUE(face);
     EXPECT_NE(face->Handle(), 0);
