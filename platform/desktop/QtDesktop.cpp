@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QDateTime>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -489,13 +490,36 @@ TimerId QtDesktop::startTimer(int intervalMs, bool precise, std::function<void()
     const TimerId id = lastTimerId_;
     auto* t = new QTimer(this);
     t->setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
-    t->setInterval(std::max(intervalMs, 1));  // zero would spin the event loop
     auto fn = std::make_shared<std::function<void()>>(std::move(tick));
+    timers_[id] = t;
+    if (precise && intervalMs > 0 && intervalMs % 1000 == 0) {
+        // Whole seconds tick in the middle of a second of the clock: a tick a
+        // little late or early then still sees each second once.
+        t->setSingleShot(true);
+        const QPointer<QTimer> guard(t);
+        auto arm = std::make_shared<std::function<void(qint64)>>();
+        *arm = [this, id, guard, intervalMs](qint64 from) {
+            if (!guard || !timers_.count(id)) return;   // stopped by its own tick
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            // The half second nearest to one interval on.
+            qint64 target = (from + intervalMs) / 1000 * 1000 + 500;
+            while (target <= now) target += 1000;
+            guard->start(static_cast<int>(target - now));
+        };
+        connect(t, &QTimer::timeout, this, [fn, arm] {
+            const qint64 due = QDateTime::currentMSecsSinceEpoch();
+            auto keep = fn;  // the tick may stop this very timer
+            if (*keep) (*keep)();
+            (*arm)(due);
+        });
+        (*arm)(QDateTime::currentMSecsSinceEpoch());
+        return id;
+    }
+    t->setInterval(std::max(intervalMs, 1));  // zero would spin the event loop
     connect(t, &QTimer::timeout, this, [fn] {
         auto keep = fn;  // the tick may stop this very timer
         if (*keep) (*keep)();
     });
-    timers_[id] = t;
     t->start();
     return id;
 }

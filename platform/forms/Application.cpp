@@ -117,8 +117,12 @@ int StartUp(const std::function<Form&()>& createStartupForm) {
     desktop::QtDesktop desk;
     desktop::install(&desk);
     Form& startup = createStartupForm();
+    // A close the program did not make goes through the start-up form's Unload;
+    // with that form already gone, the program just ends.
     desk.onCloseRequest([&startup] {
-        if (!Ended() && startup.Loaded()) Unload(startup);
+        if (Ended()) return;
+        if (startup.Loaded()) Unload(startup);
+        if (!Ended()) End();
     });
     Load(startup);
     if (!Ended() && startup.Loaded()) startup.setVisible(True);

@@ -111,7 +111,7 @@ protected:
     void Attach(QWidget* native, QWidget* eventSource = nullptr, bool consumeMouse = true);
     virtual void ApplyColours();
     virtual void ApplyFont();
-    void Place();
+    virtual void Place();
 
 private:
     QWidget* native_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/forms/Controls.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
@@ -150,6 +151,8 @@ void TextBox::ApplyFont() { VisualControl::ApplyFont(); }
 CheckBox::CheckBox(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
     auto* box = new QCheckBox(container.ClientWidget());
+    // A tight indicator gap, so that designed captions fit their width.
+    box->setStyleSheet("QCheckBox { spacing: 2px; }");
     Attach(box, nullptr, false);
     QObject::connect(box, &QCheckBox::clicked, box, [this] {
         // The user's clicks toggle between clear and ticked.
@@ -161,6 +164,18 @@ CheckBox::CheckBox(Container& container, std::string name, int index)
 void CheckBox::setCaption(const std::string& caption) {
     caption_ = caption;
     static_cast<QCheckBox*>(Native())->setText(Q(caption));
+    Place();
+}
+
+// Our fonts run a little wider than the designed ones: the caption may take
+// the room up to the container's edge rather than be cut.
+void CheckBox::Place() {
+    VisualControl::Place();
+    QWidget* w = Native();
+    if (!w || !w->parentWidget()) return;
+    const int room = w->parentWidget()->width() - w->x();
+    const int wanted = std::min(w->sizeHint().width(), room);
+    if (wanted > w->width()) w->resize(wanted, w->height());
 }
 
 void CheckBox::setValue(Integer value) {

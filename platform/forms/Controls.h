@@ -64,6 +64,7 @@ public:
 protected:
     void ApplyColours() override;
     void ApplyFont() override;
+    void Place() override;
 
 private:
     std::string caption_;

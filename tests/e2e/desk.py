@@ -439,6 +439,39 @@ class DeskTerminated(KeyboardInterrupt):
         self.signum = signum
 
 
+# SIGTERM, SIGHUP and SIGINT unwind a test while a desk runs, and wait while
+# one is being torn down, so that teardown itself is never cut short.
+_signals = {"live": 0, "stopping": 0, "pending": None, "saved": {}}
+
+
+def _on_signal(signum, _frame):
+    if _signals["stopping"]:
+        _signals["pending"] = signum
+        return
+    raise DeskTerminated(signum)
+
+
+def _watch_signals(begin):
+    if threading.current_thread() is not threading.main_thread():
+        return
+    if begin:
+        _signals["live"] += 1
+        if _signals["live"] > 1:
+            return
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            old = signal.getsignal(sig)
+            if old in (signal.SIG_DFL, signal.default_int_handler):
+                _signals["saved"][sig] = old
+                signal.signal(sig, _on_signal)
+    else:
+        _signals["live"] = max(0, _signals["live"] - 1)
+        if _signals["live"]:
+            return
+        for sig, old in _signals["saved"].items():
+            signal.signal(sig, old)
+        _signals["saved"] = {}
+
+
 class Desk:
     """A private X desktop for one test; a context manager.
 
@@ -458,10 +491,8 @@ class Desk:
         self.screen = SCREEN
         self._procs = []
         self._x = None
-        self._old_handlers = {}
         self._atexit = None
-        self._stopping = False
-        self._pending_signal = None
+        self._signals_watched = False
 
     # -- life cycle
 
@@ -513,22 +544,26 @@ class Desk:
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env["XDG_RUNTIME_DIR"] = runtime
         self.env = env
-        self._install_signal_handlers()
+        if threading.current_thread() is threading.main_thread():
+            _watch_signals(True)
+            self._signals_watched = True
         self._atexit = self.stop
         atexit.register(self._atexit)
         return self
 
     def stop(self):
         """Kill every program started here, then the desktop. Idempotent.
-        A SIGTERM arriving meanwhile is held until the desktop is gone."""
-        self._stopping = True
+        A SIGTERM or Ctrl-C arriving meanwhile is held until the desk is gone."""
+        _signals["stopping"] += 1
         try:
             self._teardown()
         finally:
-            self._stopping = False
-            self._restore_signal_handlers()
-        if self._pending_signal:
-            signum, self._pending_signal = self._pending_signal, None
+            _signals["stopping"] -= 1
+            if self._signals_watched:
+                self._signals_watched = False
+                _watch_signals(False)
+        if _signals["pending"] and not _signals["stopping"]:
+            signum, _signals["pending"] = _signals["pending"], None
             raise DeskTerminated(signum)
 
     def _teardown(self):
@@ -547,29 +582,6 @@ class Desk:
         if self._atexit:
             atexit.unregister(self._atexit)
             self._atexit = None
-
-    def _install_signal_handlers(self):
-        if threading.current_thread() is not threading.main_thread():
-            return
-
-        def on_signal(signum, _frame):
-            if self._stopping:
-                self._pending_signal = signum
-                return
-            raise DeskTerminated(signum)
-
-        for sig in (signal.SIGTERM, signal.SIGHUP):
-            old = signal.getsignal(sig)
-            if old in (signal.SIG_DFL, None):
-                self._old_handlers[sig] = old
-                signal.signal(sig, on_signal)
-
-    def _restore_signal_handlers(self):
-        if threading.current_thread() is not threading.main_thread():
-            return
-        for sig, old in self._old_handlers.items():
-            signal.signal(sig, old or signal.SIG_DFL)
-        self._old_handlers = {}
 
     def _require(self):
         if not self.state:
@@ -658,6 +670,10 @@ class Desk:
 
     def kill(self, proc, timeout=3.0, sig=signal.SIGTERM):
         """Signal the process group, wait, then SIGKILL it; the exit code."""
+        if proc.poll() is not None:  # reaped: its pid may be someone else's now
+            if proc in self._procs:
+                self._procs.remove(proc)
+            return proc.returncode
         try:
             os.killpg(proc.pid, sig)
         except (ProcessLookupError, PermissionError):
@@ -845,10 +861,10 @@ class Desk:
         return self.geometry(w) if w else None
 
     def taskbar_windows(self):
-        """The windows tint2 shows as tasks: the managed windows that tint2
-        keeps in its task list (not skip-taskbar; not a dock, desktop,
-        toolbar, menu or splash window; not transient for another client;
-        on the current desktop or all desktops). Utility windows are listed."""
+        """The windows tint2 shows as tasks, by tint2's own rules: managed
+        windows that are not skip-taskbar; not a dock, desktop, toolbar, menu
+        or splash window; not transient for a window that has a task; on the
+        current desktop or on all. Utility windows are listed."""
         if self.panel == "none" or self.panel_window() is None:
             return []
 
@@ -856,23 +872,33 @@ class Desk:
             clients = x.cardinals(x.root, "_NET_CLIENT_LIST") or []
             current = (x.cardinals(x.root, "_NET_CURRENT_DESKTOP") or [0])[0]
             hidden_types = {"_NET_WM_WINDOW_TYPE_" + t for t in ("DOCK", "DESKTOP", "TOOLBAR", "MENU", "SPLASH")}
-            tasks = []
+            listed, parent = [], {}
             for w in clients:
                 try:
                     if "_NET_WM_STATE_SKIP_TASKBAR" in x.atoms(w, "_NET_WM_STATE"):
                         continue
                     if hidden_types & set(x.atoms(w, "_NET_WM_WINDOW_TYPE")):
                         continue
-                    transient = x.cardinals(w, "WM_TRANSIENT_FOR")
-                    if transient and transient[0] and transient[0] != w:
-                        continue
                     desk = x.cardinals(w, "_NET_WM_DESKTOP")
                     if desk and desk[0] not in (current, 0xFFFFFFFF):
                         continue
-                    tasks.append(w)
+                    transient = x.cardinals(w, "WM_TRANSIENT_FOR")
+                    if transient and transient[0] not in (0, w):
+                        parent[w] = transient[0]
+                    listed.append(w)
                 except XError:
                     continue
-            return tasks
+            roots = {w for w in listed if w not in parent}
+
+            def under_a_task(w):
+                seen = set()
+                while w in parent and w not in seen:
+                    seen.add(w)
+                    w = parent[w]
+                    if w in roots:
+                        return True
+                return False
+            return [w for w in listed if not under_a_task(w)]
         return self._xcall(read)
 
     def in_taskbar(self, w):

@@ -3,14 +3,16 @@
 # the picom compositor, on a display number of its own.
 #
 #   testdesk.sh start [--panel bottom|right|top|none] [--no-compositor] [--owner PID]
-#       prints DISPLAY=:N and TESTDESK_STATE=DIR (shell-evaluable), once
-#       the window manager, the panel's strut and tray, and the compositor
-#       are all in place. With --owner, the desk stops by itself when
-#       that process is gone (a test killed with SIGKILL leaves nothing).
+#       prints "export DISPLAY=:N", "export TESTDESK_STATE=DIR" and
+#       "export TESTDESK_PANEL=..." for eval, once the window manager, the
+#       compositor, the panel's strut and tray are in place and drawn.
+#       With --owner, the desk stops by itself when that process is gone
+#       (a test killed with SIGKILL leaves nothing behind).
 #   testdesk.sh stop DIR [--keep]          ends all of it; --keep keeps DIR's logs
 #   testdesk.sh stop-panel|start-panel|restart-panel DIR
 #
 # Panels: bottom and top 30 px high, right 40 px wide, none: no tint2.
+# The root is #808080; every daemon gets HOME and XDG dirs inside DIR.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -31,7 +33,8 @@ alive() {  # pid is running (a zombie counts as gone); builtins only
   [ -n "$st" ] && [ "$st" != Z ] && [ "$st" != X ]
 }
 
-# Start a daemon in a session (and so process group) of its own; prints its pid.
+# Start a daemon in a session (and so process group) of its own; its pid goes
+# to DIR/NAME.pid, its output to DIR/NAME.log.
 spawn() {
   local name=$1; shift
   setsid "$@" </dev/null >"$state/$name.log" 2>&1 &
@@ -202,15 +205,14 @@ cmd_start() {
   fi
   wait_cond wm || fail_start "openbox did not set _NET_SUPPORTING_WM_CHECK"
 
-  start_panel
   if [ $compositor -eq 1 ]; then
     # No configuration: no shadows, no fading, nothing but what is asked.
     spawn picom picom --backend xrender --config /dev/null
-  fi
-  wait_panel || fail_start "tint2's panel, strut or tray did not appear"
-  if [ $compositor -eq 1 ]; then
+    # Before the panel: tint2 re-creates its panel when a compositor turns up.
     wait_cond cm || fail_start "picom did not claim _NET_WM_CM_S0"
   fi
+  start_panel
+  wait_panel || fail_start "tint2's panel, strut or tray did not appear"
   wait_cond drawn "$panel" || fail_start "the desktop and panel were not drawn"
 
   touch "$state/started"
@@ -246,11 +248,17 @@ cmd_stop() {
   [ -n "$state" ] && [ -f "$state/panel" ] || die "no desk state in '${state}'"
   [ -f "$state/stopped" ] && return 0
   disp=$(cat "$state/display" 2>/dev/null)
+  local xpid lock
+  xpid=$(pid_of xvfb)
   [ $from_watchdog -eq 1 ] || kill_daemons watchdog
   kill_daemons picom tint2 openbox
   kill_daemons xvfb
   if [ -n "$disp" ]; then
-    rm -f "/tmp/.X11-unix/X$disp" "/tmp/.X$disp-lock"
+    # Xvfb removes these when it ends; after a SIGKILL, only if they are ours.
+    lock=$(tr -d ' \n' <"/tmp/.X$disp-lock" 2>/dev/null)
+    if [ -n "$xpid" ] && [ "$lock" = "$xpid" ]; then
+      rm -f "/tmp/.X11-unix/X$disp" "/tmp/.X$disp-lock"
+    fi
     rm -rf "/tmp/.testdesk-$disp.claim"
   fi
   touch "$state/stopped"
@@ -281,5 +289,5 @@ case ${1:-} in
   stop-panel) shift; cmd_stop_panel "$@" ;;
   start-panel) shift; cmd_start_panel "$@" ;;
   restart-panel) shift; cmd_stop_panel "$@" && cmd_start_panel "$@" ;;
-  *) sed -n '2,14s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+  *) sed -n '2,/^set /s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
 esac

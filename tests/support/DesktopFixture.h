@@ -8,7 +8,8 @@
 
 class DesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override { desktop::install(&fake); }
+    // Installed at construction, so that fixture members may already make forms.
+    DesktopTest() { desktop::install(&fake); }
     void TearDown() override {
         forms::ResetForTests();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
