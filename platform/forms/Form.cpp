@@ -65,11 +65,7 @@ Form::Form(std::string name) : name_(std::move(name)), window_(std::make_unique<
     hWnd_ = win32::RegisterWindow(this);
 }
 
-Form::~Form() {
-    win32::UnregisterWindow(hWnd_);
-    // Controls hold native children of the window; they go before it.
-    controls_.clear();
-}
+Form::~Form() { win32::UnregisterWindow(hWnd_); }
 
 QWidget* Form::ClientWidget() { return window_.get(); }
 QWidget* Form::NativeWidget() { return window_.get(); }
@@ -173,7 +169,8 @@ void Form::ApplyTabOrder() {
     std::stable_sort(order.begin(), order.end(),
                      [](auto* a, auto* b) { return a->TabIndex() < b->TabIndex(); });
     for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->Native(), order[i]->Native());
-    if (!order.empty()) window_->setFocusProxy(nullptr), order.front()->Native()->setFocus();
+    // The first control in tab order that takes the focus gets it.
+    if (!order.empty()) order.front()->Native()->setFocus();
 }
 
 void Form::DoLoad() {

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# make bench: nimbet-note side by side with the peer note program xpad and with
+# the toolkit's floor (bench/floor.cpp), in one run on a private test desktop.
+#
+#   bench/run.sh BUILD_DIR
+#
+# Prints the table and writes it to docs/performance.md. Settings (for quick
+# trial runs; the figures in the docs use the defaults):
+#   BENCH_RUNS=10 starts per program   BENCH_IDLE=60 seconds per idle figure
+#   BENCH_NOTES=1000 notes at most     BENCH_TICKS=300 ticks of the 1 s timer
+#   BENCH_KEEP=1 keeps the raw results (their folder is printed)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(dirname "$here")
+build=${1:-build}
+case $build in /*) ;; *) build="$repo/$build" ;; esac
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
+RUNS=${BENCH_RUNS:-10}
+IDLE=${BENCH_IDLE:-60}
+NOTES=${BENCH_NOTES:-1000}
+TICKS=${BENCH_TICKS:-300}
+
+die() { echo "bench: $*" >&2; exit 1; }
+say() { echo "bench: $*" >&2; }
+
+note_bin=$build/nimbet-note
+floor_bin=$build/bench/nimbet-floor
+xwatch=$build/bench/xwatch
+skipped_bin=$build/bench/skipped_seconds
+for b in "$note_bin" "$floor_bin" "$xwatch" "$skipped_bin"; do
+  [ -x "$b" ] || die "$b is missing: build first (make bench builds it)"
+done
+
+if ! command -v xpad >/dev/null; then
+  say "installing the peer, xpad"
+  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xpad >/dev/null ||
+    { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xpad >/dev/null; } ||
+    die "cannot install xpad"
+fi
+
+out=$(mktemp -d /tmp/nimbet-bench.XXXXXX)
+desk_state=
+skipped_pid=
+cleanup() {
+  local rc=$?
+  [ -z "$skipped_pid" ] || kill "$skipped_pid" 2>/dev/null || true
+  [ -z "$desk_state" ] || "$repo/tests/e2e/testdesk.sh" stop "$desk_state" >/dev/null 2>&1 || true
+  if [ "${BENCH_KEEP:-0}" = 1 ] || [ $rc -ne 0 ]; then
+    say "raw results and logs kept in $out"
+  else
+    rm -rf "$out"
+  fi
+  exit $rc
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+started_at=$(date +%s)
+
+say "starting the test desktop"
+eval "$("$repo/tests/e2e/testdesk.sh" start --panel bottom --owner $$)" || die "the test desktop did not start"
+desk_state=$TESTDESK_STATE
+
+# The same surroundings for all three: this display, no session bus (as on the
+# test desktop), a home folder of each one's own.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$out/no-session-bus"
+unset WAYLAND_DISPLAY SESSION_MANAGER XAUTHORITY XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORM
+mkdir -m 700 -p "$out/runtime"
+export XDG_RUNTIME_DIR="$out/runtime" XDG_CONFIG_DIRS=/etc/xdg XDG_SESSION_TYPE=x11
+
+# Runs a command with its own HOME under $out/home-NAME.
+in_home() {
+  local name=$1; shift
+  local h="$out/home-$name"
+  mkdir -p "$h/.config" "$h/.cache" "$h/.local/share"
+  HOME="$h" XDG_CONFIG_HOME="$h/.config" XDG_CACHE_HOME="$h/.cache" XDG_DATA_HOME="$h/.local/share" "$@"
+}
+
+# xpad, set up as after a first use: its preferences as xpad writes them and
+# one note, so that it starts with that note and its tray icon (and not with
+# its first-start help window).
+seed_xpad() {
+  local d="$out/home-xpad/.config/xpad"
+  mkdir -p "$d"
+  cat >"$d/default-style" <<'EOF'
+decorations 0
+height 300
+width 300
+confirm_destroy 1
+edit_lock 0
+sticky_on_start 0
+tray_enabled 1
+tray_click_configuration 1
+back rgb(255,238,153)
+use_back 1
+text rgb(0,0,0)
+use_text 1
+fontname Sans 9
+toolbar 1
+auto_hide_toolbar 1
+scrollbar 1
+buttons New, Delete, Separator, Cut, Copy, Paste, Separator, Undo, Redo, Separator, Find
+autostart_wait_systray 1
+autostart_delay 0
+autostart_new_pad 0
+autostart_display_pads 2
+hide_from_taskbar 0
+hide_from_task_switcher 0
+line_numbering 0
+EOF
+  cat >"$d/info-BENCH1" <<'EOF'
+width 300
+height 300
+x 100
+y 100
+follow_font 1
+follow_color 1
+sticky 0
+hidden 0
+back rgb(255,238,153)
+text rgb(0,0,0)
+fontname Sans 9
+content content-BENCH1
+EOF
+  echo "Bench note" >"$d/content-BENCH1"
+}
+seed_xpad
+
+# The 1 s timer runs alongside everything else: that is its "normal load".
+say "skipped seconds: $TICKS ticks in the background"
+"$skipped_bin" "$TICKS" >"$out/skipped.txt" 2>"$out/skipped.log" &
+skipped_pid=$!
+
+programs=(nimbet floor xpad)
+declare -A cmd=([nimbet]="$note_bin" [floor]="$floor_bin" [xpad]=xpad)
+
+for p in "${programs[@]}"; do
+  say "start: $p, $RUNS runs"
+  in_home "$p" "$xwatch" start --runs "$RUNS" --warmup 1 --log "$out/$p.log" -- "${cmd[$p]}" >"$out/$p-start.txt" ||
+    die "start of $p failed (see $out/$p.log)"
+done
+
+session() {  # name, then the commands on stdin
+  local p=$1
+  in_home "$p" "$xwatch" session --log "$out/$p.log" -- "${cmd[$p]}" >"$out/$p-session.txt" ||
+    die "the $p session failed (see $out/$p-session.txt and $out/$p.log)"
+}
+
+for p in floor xpad; do
+  say "memory and idle: $p (${IDLE} s)"
+  printf 'settle 3000\nmem start\nidle none %s\n' "$IDLE" | session "$p"
+done
+
+more=$((NOTES > 100 ? NOTES - 100 : 0))
+say "nimbet-note: memory, idle (3 x ${IDLE} s), 100 notes, Remind At, up to $NOTES notes"
+{
+  echo "settle 3000"
+  echo "mem start"
+  echo "idle none $IDLE"
+  echo "create 10"
+  echo "mem n10"
+  echo "create 90"
+  echo "mem n100"
+  echo "settle 3000"
+  echo "idle notes $IDLE"
+  echo "remind 100"
+  echo "settle 3000"
+  echo "idle remind $IDLE"
+  if [ $more -gt 0 ]; then
+    echo "create $more"
+    echo "settle 3000"
+    echo "mem n$NOTES"
+  fi
+} | session nimbet
+
+if kill -0 "$skipped_pid" 2>/dev/null; then say "waiting for the skipped-seconds run"; fi
+wait "$skipped_pid" || true
+skipped_pid=
+
+command="make bench"
+[ "$(basename "$build")" = build ] || command="BUILD=$(basename "$build") make bench"
+[ "$RUNS$IDLE$NOTES$TICKS" = 10601000300 ] || command="BENCH_RUNS=$RUNS BENCH_IDLE=$IDLE BENCH_NOTES=$NOTES BENCH_TICKS=$TICKS $command"
+"$PYTHON" "$here/compare.py" "$out" --doc "$repo/docs/performance.md" --command "$command" \
+  --load-start "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --seconds $(( $(date +%s) - started_at ))
