@@ -1,0 +1,214 @@
+"""Helpers for the end-to-end tests of the tray icon and the tray menu:
+a probe process driven through a FIFO, the icon as tint2 docks it, popup
+windows of a process, and reading a menu off the screen."""
+
+import itertools
+import os
+import subprocess
+import time
+import unittest
+
+import desk
+from desk import Desk
+
+# Longer than Qt's double-click interval (400 ms): two clicks stay apart.
+DOUBLE_CLICK_GAP = 0.6
+
+
+def helper_path(name):
+    """A helper built from tests/e2e/NAME.cpp; skips when there is no build."""
+    path = os.path.join(desk.build_dir(), "tests", name)
+    if not os.access(path, os.X_OK):
+        if os.environ.get("NIMBET_BUILD"):
+            raise AssertionError("helper not built: %s" % path)
+        raise unittest.SkipTest("%s is not built; set NIMBET_BUILD" % name)
+    return path
+
+
+def program_path():
+    path = desk.nimbet_bin()
+    if not os.access(path, os.X_OK):
+        if os.environ.get("NIMBET_BIN") or os.environ.get("NIMBET_BUILD"):
+            raise AssertionError("program not built: %s" % path)
+        raise unittest.SkipTest("nimbet-note is not built; set NIMBET_BIN")
+    return path
+
+
+class FifoProbe:
+    """A helper process taking "TAG COMMAND..." lines through a FIFO and
+    answering "TAG ANSWER" on stdout; what happens by itself is "event ..."."""
+
+    _serial = itertools.count(1)
+
+    def __init__(self, d, path, name="probe"):
+        self.d = d
+        self.fifo = os.path.join(d.state, "%s.%d.fifo" % (name, next(self._serial)))
+        os.mkfifo(self.fifo)
+        # Read-write: opening never waits for the probe, writing never fails on it.
+        self.fd = os.open(self.fifo, os.O_RDWR)
+        self.proc = d.start([path, self.fifo], name=name)
+        self.tags = itertools.count(1)
+        d.wait_for(lambda: "ready" in self.events(), what="the probe to start\n" + self.log())
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def log(self):
+        return Desk.log(self.proc)
+
+    def lines(self):
+        return [line.split(" ", 1) for line in self.log().splitlines() if " " in line]
+
+    def events(self):
+        return [text for tag, text in self.lines() if tag == "event"]
+
+    def send(self, *words):
+        tag = "q%d" % next(self.tags)
+        os.write(self.fd, (" ".join([tag, *map(str, words)]) + "\n").encode())
+        return tag
+
+    def answers(self, tag):
+        return [text for t, text in self.lines() if t == tag]
+
+    def ask(self, *words, timeout=10):
+        tag = self.send(*words)
+        return self.d.wait_for(lambda: self.answers(tag), timeout,
+                               what="an answer to %s %s\n%s" % (tag, words, self.log()))[0]
+
+    def close(self):
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
+
+
+# --------------------------------------------------------------------------
+# The icon in tint2's tray
+
+
+def docked(d, pid):
+    """The process's icons that tint2 shows: mapped, with a size."""
+    return [i for i in d.tray_icons_of(pid) if i["mapped"] and i["geometry"] and i["geometry"][2] > 0]
+
+
+def wait_docked(d, pid, what="the icon docked in the tray", timeout=10):
+    """The one icon of pid in tint2's tray, once it is there."""
+    icons = d.wait_for(lambda: docked(d, pid), timeout, what=what)
+    if len(icons) != 1:
+        raise AssertionError("%d icons of pid %d in the tray: %r" % (len(icons), pid, icons))
+    return icons[0]
+
+
+def wait_undocked(d, pid, what="the icon gone from the tray", timeout=10):
+    d.wait_for(lambda: not d.tray_icons_of(pid), timeout, what=what)
+
+
+def centre(geometry):
+    x, y, w, h = geometry
+    return x + w // 2, y + h // 2
+
+
+def inside(outer, inner):
+    ox, oy, ow, oh = outer
+    ix, iy, iw, ih = inner
+    return ox <= ix and oy <= iy and ix + iw <= ox + ow and iy + ih <= oy + oh
+
+
+# --------------------------------------------------------------------------
+# Popup windows (menus, tooltips): mapped windows of the process that the
+# window manager does not manage.
+
+
+def popups(d, pid, exclude=()):
+    managed = set(d.client_list())
+    out = []
+    for w in d.windows(pid):
+        if w in managed or w in exclude or not d.mapped(w):
+            continue
+        if d._safe(lambda x, w=w: x.override_redirect(w), False):
+            out.append(w)
+    return out
+
+
+def wait_popup(d, pid, exclude=(), what="a popup window", timeout=10):
+    return d.wait_for(lambda: popups(d, pid, exclude), timeout, what=what)[0]
+
+
+# --------------------------------------------------------------------------
+# What is drawn
+
+
+def grab(d, geometry, save_as=None):
+    """The screen's pixels inside geometry (x, y, w, h) as rows of (r, g, b);
+    also saved as an image when save_as is given."""
+    x, y, w, h = geometry
+    crop = "%dx%d+%d+%d" % (w, h, x, y)
+    r = subprocess.run(["import", "-window", "root", "-crop", crop, "-depth", "8", "rgb:-"],
+                       env=d.env, capture_output=True, timeout=30)
+    if r.returncode != 0 or len(r.stdout) < w * h * 3:
+        raise RuntimeError("import failed: %s" % r.stderr.decode(errors="replace").strip())
+    data = r.stdout
+    if save_as:
+        subprocess.run(["import", "-window", "root", "-crop", crop, save_as], env=d.env,
+                       capture_output=True, timeout=30)
+    return [[tuple(data[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)] for row in range(h)]
+
+
+def _brightness(rgb):
+    return (299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2]) // 1000
+
+
+def menu_layout(pixels):
+    """Reads a popup menu's entries off its picture.
+
+    The background is the commonest colour. A separator is a line across
+    most of the menu's width in one colour other than the background; the
+    text of an entry is a band of rows that hold dark pixels (glyph strokes)
+    without such a line. Returns [("text", top, bottom) | ("separator", top,
+    bottom)] from top to bottom, rows inside the menu's 3-pixel frame only."""
+    h = len(pixels)
+    w = len(pixels[0]) if h else 0
+    counts = {}
+    for row in pixels:
+        for p in row:
+            counts[p] = counts.get(p, 0) + 1
+    background = max(counts, key=counts.get)
+    bright = _brightness(background)
+    margin = 3
+    kinds = []
+    for row in pixels[margin:h - margin]:
+        inner = row[margin:w - margin]
+        run = best = 0
+        for a, b in zip(inner, inner[1:]):
+            if a == b and a != background:
+                run += 1
+                best = max(best, run)
+            else:
+                run = 0
+        if best + 1 >= 0.6 * len(inner):
+            kinds.append("separator")
+        elif sum(1 for p in inner if _brightness(p) < bright - 80) >= 2:
+            kinds.append("text")
+        else:
+            kinds.append(None)
+    bands = []
+    for i, kind in enumerate(kinds):
+        y = i + margin
+        if kind and bands and bands[-1][0] == kind and bands[-1][2] == y - 1:
+            bands[-1] = (kind, bands[-1][1], y)
+        elif kind:
+            bands.append((kind, y, y))
+    return bands
+
+
+def wait_stable(fn, settle=0.3, timeout=10):
+    """fn() once two reads settle apart give the same value."""
+    deadline = time.monotonic() + timeout
+    last = fn()
+    while True:
+        time.sleep(settle)
+        now = fn()
+        if now == last or time.monotonic() > deadline:
+            return now
+        last = now
