@@ -125,6 +125,48 @@ void requestState(xcb_connection_t* c, xcb_window_t w, bool add, xcb_atom_t firs
     xcb_flush(c);
 }
 
+// The window manager's move or size, asked for from where the left button went
+// down, so that the point pressed stays under the pointer. Qt's own request
+// starts from the last pointer position it has read from the server, which may
+// be several movements further on: the window would lag behind the pointer.
+std::uint32_t moveResizeDirection(Qt::Edges e) {
+    const bool top = e & Qt::TopEdge, bottom = e & Qt::BottomEdge, left = e & Qt::LeftEdge, right = e & Qt::RightEdge;
+    if (top) return left ? 0 : right ? 2 : 1;
+    if (bottom) return left ? 6 : right ? 4 : 5;
+    if (right) return 3;
+    if (left) return 7;
+    return 8;  // a move
+}
+
+bool requestMoveResize(xcb_connection_t* c, xcb_window_t w, QPoint rootPos, std::uint32_t direction) {
+    auto intern = [c](const char* name) {
+        auto r = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t moveResize = intern("_NET_WM_MOVERESIZE");
+    const xcb_atom_t supportedAtom = intern("_NET_SUPPORTED");
+    if (moveResize == XCB_ATOM_NONE || supportedAtom == XCB_ATOM_NONE) return false;
+    const xcb_window_t root = rootOf(c, w);
+    const std::vector<xcb_atom_t> supported = readAtomList(c, root, supportedAtom);
+    if (std::find(supported.begin(), supported.end(), moveResize) == supported.end()) return false;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = moveResize;
+    ev.data.data32[0] = std::uint32_t(rootPos.x());
+    ev.data.data32[1] = std::uint32_t(rootPos.y());
+    ev.data.data32[2] = direction;
+    ev.data.data32[3] = 1;  // the left button
+    ev.data.data32[4] = 1;  // a normal application
+    // The window manager takes the pointer over; our implicit grab must end.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    return true;
+}
+
 // Qt sends what it buffered only when it next handles X events; a change asked
 // for from a timer or a pipe would wait for the next mouse move.
 void flushX() {
@@ -152,6 +194,12 @@ extern "C" void onCloseSignal(int) {
 }
 
 QWidget* topLevel(QWidget* w) { return w ? w->window() : nullptr; }
+
+// A position in Qt's device-independent pixels as the X server counts them.
+QPoint nativePoint(QWidget* w, QPoint p) {
+    const qreal ratio = w->devicePixelRatioF();
+    return QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio));
+}
 
 // The native window, created if need be.
 xcb_window_t nativeOf(QWidget* w) { return xcb_window_t(w->winId()); }
@@ -204,10 +252,11 @@ void QtDesktop::applyHints(QWidget* w, bool beforeMap) {
     xcb_connection_t* c = xcb();
     if (!c) return;
     const xcb_window_t win = nativeOf(w);
-    if (beforeMap) {
-        writeStateProperty(c, win, h.skipTaskbar, h.above);
-        return;
-    }
+    // Qt may have asked for the map already (leaving the minimized state maps
+    // a hidden window at once), so the window manager can be taking the window
+    // while the property is written: ask it as well. It handles the requests
+    // after that map, and drops them for a window it does not manage yet.
+    if (beforeMap) writeStateProperty(c, win, h.skipTaskbar, h.above);
     const Atoms& a = atoms(c);
     requestState(c, win, h.skipTaskbar, a.skipTaskbar, a.skipPager);
     if (h.above) requestState(c, win, *h.above, a.above, XCB_ATOM_NONE);
@@ -218,6 +267,7 @@ void QtDesktop::prepareTopLevel(QWidget* window, bool skipTaskbar) {
     if (!w) return;
     hintsFor(w).skipTaskbar = skipTaskbar;
     w->winId();
+    if (QWindow* h = w->windowHandle()) h->installEventFilter(this);  // sees the presses of every child
     applyHints(w, !mapped(w));
 }
 
@@ -277,6 +327,9 @@ void QtDesktop::startSystemMove(QWidget* window) {
     QWidget* w = topLevel(window);
     if (!w || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
     w->winId();
+    if (xcb_connection_t* c = xcb(); c && leftPress_ &&
+        requestMoveResize(c, nativeOf(w), nativePoint(w, *leftPress_), moveResizeDirection({})))
+        return;
     if (w->windowHandle() && w->windowHandle()->startSystemMove()) {
         flushX();
         return;
@@ -288,6 +341,9 @@ void QtDesktop::startSystemResize(QWidget* window, Qt::Edges edges) {
     QWidget* w = topLevel(window);
     if (!w || !edges || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
     w->winId();
+    if (xcb_connection_t* c = xcb(); c && leftPress_ &&
+        requestMoveResize(c, nativeOf(w), nativePoint(w, *leftPress_), moveResizeDirection(edges)))
+        return;
     if (w->windowHandle() && w->windowHandle()->startSystemResize(edges)) {
         flushX();
         return;
@@ -344,6 +400,10 @@ void QtDesktop::endDrag() {
 }
 
 bool QtDesktop::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) leftPress_ = press->globalPosition().toPoint();
+    }
     if (drag_ && watched->isWidgetType()) {
         switch (event->type()) {
         case QEvent::MouseMove:
@@ -373,8 +433,10 @@ bool QtDesktop::eventFilter(QObject* watched, QEvent* event) {
             // write, and the window manager erases it when a window is withdrawn.
             if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous())
                 applyHints(w, !mapped(w));
-            else if (event->type() == QEvent::WinIdChange && w->internalWinId())
+            else if (event->type() == QEvent::WinIdChange && w->internalWinId()) {
+                if (QWindow* h = w->windowHandle()) h->installEventFilter(this);
                 applyHints(w, !mapped(w));
+            }
         }
     }
     return QObject::eventFilter(watched, event);
@@ -461,6 +523,11 @@ void QtDesktop::trayDelete(TrayKey key) {
 QRect QtDesktop::trayGeometry(TrayKey key) const {
     auto it = tray_.find({key.window, key.id});
     return it == tray_.end() ? QRect() : it->second.icon->geometry();
+}
+
+QString QtDesktop::trayToolTip(TrayKey key) const {
+    auto it = tray_.find({key.window, key.id});
+    return it == tray_.end() ? QString() : it->second.icon->toolTip();
 }
 
 void QtDesktop::deliverTray(TrayKey key, std::initializer_list<int> messages) {

@@ -51,6 +51,8 @@ public:
     // The icon's place on the screen as the panel shows it (empty when not
     // docked); for tests that click it.
     QRect trayGeometry(TrayKey key) const;
+    // The tooltip the icon carries (empty when there is no such icon); for tests.
+    QString trayToolTip(TrayKey key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +90,7 @@ private:
     std::map<TimerId, QPointer<QTimer>> timers_;
     TimerId lastTimerId_ = 0;
     std::optional<Drag> drag_;
+    std::optional<QPoint> leftPress_;  // where the left button last went down, on the screen
     std::function<void()> closeHandler_;
     QSocketNotifier* signalNotifier_ = nullptr;
 };

@@ -113,6 +113,7 @@ class ShellIconTest(unittest.TestCase):
         # What the user sees when the pointer rests on the icon.
         p.ask("tip", "Nimbet Note ++")
         icon = self.icon(p)
+        self.d.move(300, 300)  # the pointer comes to rest on the icon from elsewhere
         self.d.move(*t.centre(icon["geometry"]))
         tip = t.wait_popup(self.d, p.pid, exclude=[icon["window"]], what="the tooltip shown")
         self.assertIn("_NET_WM_WINDOW_TYPE_TOOLTIP", self.d.window_type(tip))

@@ -121,12 +121,14 @@ def inside(outer, inner):
 
 
 def popups(d, pid, exclude=()):
+    """Override-redirect windows of pid on the screen, its tray icons left out."""
     managed = set(d.client_list())
     out = []
     for w in d.windows(pid):
         if w in managed or w in exclude or not d.mapped(w):
             continue
-        if d._safe(lambda x, w=w: x.override_redirect(w), False):
+        # A docked icon is override-redirect too, but lives inside the panel.
+        if d._safe(lambda x, w=w: x.override_redirect(w) and x.query_tree(w)[0] == x.root, False):
             out.append(w)
     return out
 
@@ -212,3 +214,19 @@ def wait_stable(fn, settle=0.3, timeout=10):
         if now == last or time.monotonic() > deadline:
             return now
         last = now
+
+
+def menus(d, pid, exclude=()):
+    """The process's popup menus on the screen: its popups but tooltips."""
+    return [w for w in popups(d, pid, exclude) if "_NET_WM_WINDOW_TYPE_TOOLTIP" not in d.window_type(w)]
+
+
+def wait_menu(d, pid, exclude=(), what="the menu shown", timeout=10):
+    return d.wait_for(lambda: menus(d, pid, exclude), timeout, what=what)[0]
+
+
+def shots_dir():
+    """Where screenshots are kept for a person to look at."""
+    path = os.environ.get("NIMBET_E2E_SHOTS") or os.path.join(desk.build_dir(), "e2e-shots")
+    os.makedirs(path, exist_ok=True)
+    return path
