@@ -101,6 +101,7 @@ void CollectUnloaded() {
 void ResetForTests() {
     Runtime& rt = State();
     rt.ended = false;
+    rt.collectScheduled = false;
     rt.loaded.clear();
     rt.unloaded.clear();
 }

@@ -1,0 +1,166 @@
+// A new note's window and controls as designed.
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <QWindow>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "NoteFixture.h"
+
+using namespace forms;
+
+namespace {
+
+std::string CaptionOf(VisualControl& c) {
+    if (auto* l = dynamic_cast<Label*>(&c)) return l->Caption();
+    if (auto* o = dynamic_cast<OptionButton*>(&c)) return o->Caption();
+    if (auto* t = dynamic_cast<TextBox*>(&c)) return t->Text();
+    return "";
+}
+
+struct DesignedNoteControl {
+    const char* name;
+    VisualControl& (*control)(Form2&);
+    Container& (*container)(Form2&);
+    float left, top, width, height;   // width < 0: sized by its font
+    std::string caption;
+    bool glyph;
+    std::string tip;
+    int tabIndex;
+};
+
+void PrintTo(const DesignedNoteControl& d, std::ostream* os) { *os << d.name; }
+
+Container& OnForm(Form2& n) { return n; }
+Container& OnPanel(Form2& n) { return n.Picture1; }
+
+class NoteDesignTest : public NoteTest, public ::testing::WithParamInterface<DesignedNoteControl> {};
+
+TEST_P(NoteDesignTest, ControlIsAsDesigned) {
+    const DesignedNoteControl& d = GetParam();
+    Form2& note = CreateNote();
+    VisualControl& c = d.control(note);
+
+    EXPECT_EQ(&c.ContainerOf(), &d.container(note));
+    EXPECT_EQ(c.Left(), d.left);
+    EXPECT_EQ(c.Top(), d.top);
+    if (d.width >= 0) {
+        EXPECT_EQ(c.Width(), d.width);
+        EXPECT_EQ(c.Height(), d.height);
+    }
+    EXPECT_EQ(CaptionOf(c), d.caption);
+    if (d.glyph) {
+        EXPECT_EQ(c.Font().Name(), "Marlett");
+        EXPECT_FLOAT_EQ(c.Font().Size(), 8.25f);
+        EXPECT_EQ(c.Font().Weight(), 500);
+        EXPECT_EQ(c.Font().Charset(), 2);
+        EXPECT_FALSE(c.Font().Italic());
+        EXPECT_EQ(dynamic_cast<Label&>(c).AutoSize(), True);
+    }
+    EXPECT_EQ(c.ToolTipText(), d.tip);
+    EXPECT_EQ(c.Native()->toolTip().toStdString(), d.tip);
+    EXPECT_EQ(c.TabIndex(), d.tabIndex);
+}
+
+VisualControl& Strip(Form2& n, int i) { return n.Label2[i]; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, NoteDesignTest,
+    ::testing::Values(
+        DesignedNoteControl{"Text1", [](Form2& n) -> VisualControl& { return n.Text1; }, OnForm, 195, 345, -1, -1,
+                            "Set Note Here\r\n", false, "", 1},
+        DesignedNoteControl{"Close", [](Form2& n) -> VisualControl& { return Strip(n, 0); }, OnForm, 1735, 75, 165,
+                            165, "r", true, "Close", 3},
+        DesignedNoteControl{"Resize", [](Form2& n) -> VisualControl& { return Strip(n, 1); }, OnForm, 1535, 75, 165,
+                            165, "v", true, "Resize", 2},
+        DesignedNoteControl{"OnTop", [](Form2& n) -> VisualControl& { return Strip(n, 2); }, OnForm, 1335, 75, 165,
+                            165, "1", true, "Set Window Position", 4},
+        DesignedNoteControl{"Hide", [](Form2& n) -> VisualControl& { return Strip(n, 3); }, OnForm, 1135, 60, 165,
+                            165, "0", true, "Hide Till Reminder", 5},
+        DesignedNoteControl{"Reminders", [](Form2& n) -> VisualControl& { return Strip(n, 4); }, OnForm, 935, 75,
+                            165, 165, "8", true, "Set Reminders", 6},
+        DesignedNoteControl{"Panel", [](Form2& n) -> VisualControl& { return n.Picture1; }, OnForm, 30, 30, 2145,
+                            1935, "", false, "", 7},
+        DesignedNoteControl{"Option1", [](Form2& n) -> VisualControl& { return n.Option1; }, OnPanel, 135, 255,
+                            1875, 210, "Remind In", false, "", 8},
+        DesignedNoteControl{"Text2", [](Form2& n) -> VisualControl& { return n.Text2; }, OnPanel, 165, 480, 975, 285,
+                            "10", false, "", 9},
+        DesignedNoteControl{"Label3", [](Form2& n) -> VisualControl& { return n.Label3; }, OnPanel, 1185, 555, -1,
+                            -1, "Minutes", false, "", 10},
+        DesignedNoteControl{"Option2", [](Form2& n) -> VisualControl& { return n.Option2; }, OnPanel, 105, 855,
+                            1785, 225, "Remind At", false, "", 11},
+        DesignedNoteControl{"Text3", [](Form2& n) -> VisualControl& { return n.Text3; }, OnPanel, 120, 1095, 1770,
+                            285, "13:15:00", false, "", 12},
+        DesignedNoteControl{"Label4", [](Form2& n) -> VisualControl& { return n.Label4; }, OnPanel, -15, 15, 165,
+                            165, "w", true, "", 13},
+        DesignedNoteControl{"Option3", [](Form2& n) -> VisualControl& { return n.Option3; }, OnPanel, 120, 1545,
+                            1785, 225, "No Reminder", false, "", 14}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
+    Form2& note = CreateNote();
+    QWidget* window = note.NativeWidget();
+
+    EXPECT_EQ(note.BorderStyle(), 1);
+    EXPECT_EQ(note.Caption(), "");
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->windowType(), Qt::Window);   // an ordinary window, not a tool window
+    EXPECT_TRUE(fake.window(window).skipTaskbar);
+    EXPECT_TRUE(window->windowIcon().isNull());
+    EXPECT_EQ(note.ScaleLeft(), 0);
+    EXPECT_EQ(note.ScaleTop(), 0);
+
+    EXPECT_EQ(note.Picture1.Visible(), False);
+    EXPECT_FALSE(note.Picture1.Native()->isVisible());
+    EXPECT_EQ(note.Picture1.BorderStyle(), 1);
+    EXPECT_EQ(note.Option3.Value(), True);
+    EXPECT_EQ(note.Option1.Value(), False);
+    EXPECT_EQ(note.Option2.Value(), False);
+    EXPECT_EQ(note.Timer1.Enabled(), False);
+    EXPECT_EQ(note.Timer1.Interval(), 0);
+    EXPECT_EQ(fake.runningTimers(), 0u);
+    EXPECT_EQ(note.Label3.AutoSize(), True);
+    EXPECT_EQ(note.Label3.BackStyle(), 1);
+    EXPECT_EQ(note.Label4.BackStyle(), 1);
+    EXPECT_EQ(note.Label1.BackStyle(), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(note.Label2[i].BackStyle(), 0) << i;
+
+    // The text: multi-line, no border, no scroll bars.
+    EXPECT_EQ(note.Text1.MultiLine(), True);
+    auto* text = qobject_cast<QPlainTextEdit*>(note.Text1.Native());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(note.Text2.MultiLine(), False);
+    EXPECT_EQ(note.Text3.MultiLine(), False);
+
+    // Labels never take the focus: the text is first and has it.
+    EXPECT_EQ(note.Label1.TabIndex(), 0);
+    EXPECT_EQ(window->focusWidget(), note.Text1.Native());
+    EXPECT_EQ(FocusOrder(window),
+              (std::vector<QWidget*>{note.Text1.Native(), note.Option1.Native(), note.Text2.Native(),
+                                     note.Option2.Native(), note.Text3.Native(), note.Option3.Native()}));
+}
+
+TEST_F(NoteTest, OpenPanelLiesAboveTheStripAndTheText) {
+    Form2& note = CreateNote();
+    PressButton(note, 4);
+    QWindow* window = note.NativeWidget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    // Where the close and hide buttons and the text are, the panel takes the pointer.
+    for (QWidget* covered : {note.Label2[3].Native(), note.Text1.Native(), note.Label2[0].Native()}) {
+        const QPoint at = covered->geometry().center();
+        EXPECT_NE(note.NativeWidget()->childAt(at), covered);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    }
+    ASSERT_TRUE(IsLoaded(note));
+    EXPECT_TRUE(note.NativeWidget()->isVisible());
+    EXPECT_TRUE(note.Picture1.Native()->isVisible());
+    EXPECT_EQ(fake.window(note.NativeWidget()).systemMoves, 0);
+}
+
+}  // namespace
