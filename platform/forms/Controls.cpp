@@ -117,9 +117,11 @@ TextBox::TextBox(Container& container, std::string name, bool multiLine, int ind
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setFrameShape(QFrame::StyledPanel);
         edit->document()->setDocumentMargin(2);
+        edit->setAutoFillBackground(true);
         Attach(edit, edit->viewport(), false);
     } else {
         auto* edit = new QLineEdit(container.ClientWidget());
+        edit->setAutoFillBackground(true);
         Attach(edit, nullptr, false);
     }
 }
@@ -139,13 +141,6 @@ void TextBox::setBorderStyle(Integer style) {
     else static_cast<QLineEdit*>(Native())->setFrame(style != 0);
 }
 
-void TextBox::ApplyColours() {
-    VisualControl::ApplyColours();
-    if (Native()) Native()->setAutoFillBackground(true);
-}
-
-void TextBox::ApplyFont() { VisualControl::ApplyFont(); }
-
 // CheckBox -------------------------------------------------------------------
 
 CheckBox::CheckBox(Container& container, std::string name, int index)
@@ -153,6 +148,7 @@ CheckBox::CheckBox(Container& container, std::string name, int index)
     auto* box = new QCheckBox(container.ClientWidget());
     // A tight indicator gap, so that designed captions fit their width.
     box->setStyleSheet("QCheckBox { spacing: 2px; }");
+    box->setAutoFillBackground(true);
     Attach(box, nullptr, false);
     QObject::connect(box, &QCheckBox::clicked, box, [this] {
         // The user's clicks toggle between clear and ticked.
@@ -185,13 +181,6 @@ void CheckBox::setValue(Integer value) {
     box->setTristate(value == 2);
     box->setCheckState(value == 0 ? Qt::Unchecked : value == 1 ? Qt::Checked : Qt::PartiallyChecked);
 }
-
-void CheckBox::ApplyColours() {
-    VisualControl::ApplyColours();
-    if (Native()) Native()->setAutoFillBackground(true);
-}
-
-void CheckBox::ApplyFont() { VisualControl::ApplyFont(); }
 
 // PictureBox -----------------------------------------------------------------
 
@@ -245,6 +234,7 @@ OptionButton::OptionButton(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
     auto* radio = new QRadioButton(container.ClientWidget());
     radio->setAutoExclusive(false);
+    radio->setAutoFillBackground(true);
     Attach(radio, nullptr, false);
     QObject::connect(radio, &QRadioButton::clicked, radio, [this, radio] {
         radio->setChecked(value_ != 0);
@@ -274,13 +264,6 @@ void OptionButton::setValue(Boolean value) {
     if (!wasSelected && OnClick) Fire(OwnerForm(), OnClick);
 }
 
-void OptionButton::ApplyColours() {
-    VisualControl::ApplyColours();
-    if (Native()) Native()->setAutoFillBackground(true);
-}
-
-void OptionButton::ApplyFont() { VisualControl::ApplyFont(); }
-
 // CommandButton --------------------------------------------------------------
 
 CommandButton::CommandButton(Container& container, std::string name, int index)
@@ -296,8 +279,6 @@ void CommandButton::setCaption(const std::string& caption) {
     caption_ = caption;
     static_cast<QPushButton*>(Native())->setText(Q(caption));
 }
-
-void CommandButton::ApplyFont() { VisualControl::ApplyFont(); }
 
 // Timer ----------------------------------------------------------------------
 

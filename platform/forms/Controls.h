@@ -44,10 +44,6 @@ public:
     // 0 none, 1 fixed single.
     void setBorderStyle(Integer style);
 
-protected:
-    void ApplyColours() override;
-    void ApplyFont() override;
-
 private:
     bool multiLine_;
 };
@@ -62,8 +58,6 @@ public:
     void setValue(Integer value);
 
 protected:
-    void ApplyColours() override;
-    void ApplyFont() override;
     void Place() override;
 
 private:
@@ -102,10 +96,6 @@ public:
     // True clears the other option buttons of the container and raises Click.
     void setValue(Boolean value);
 
-protected:
-    void ApplyColours() override;
-    void ApplyFont() override;
-
 private:
     std::string caption_;
     Boolean value_ = False;
@@ -116,9 +106,6 @@ public:
     CommandButton(Container& container, std::string name, int index = -1);
     const std::string& Caption() const { return caption_; }
     void setCaption(const std::string& caption);
-
-protected:
-    void ApplyFont() override;
 
 private:
     std::string caption_;
