@@ -1,0 +1,54 @@
+#pragma once
+// The X11 conventions the desktop needs (EWMH window state, the window
+// manager's move and resize), on Qt's own connection to the X server.
+#include <QPoint>
+#include <QtGlobal>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace desktop::ewmh {
+
+// Qt's own connection to the X server, or null on any other platform
+// (tests run on offscreen).
+xcb_connection_t* xcb();
+
+template <class T>
+using XReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+XReply<T> own(T* reply) { return XReply<T>(reply, &std::free); }
+
+struct Atoms {
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
+    xcb_atom_t skipPager = XCB_ATOM_NONE;
+    xcb_atom_t above = XCB_ATOM_NONE;
+};
+const Atoms& atoms(xcb_connection_t* c);
+
+xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t w);
+std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property);
+
+// A withdrawn window: the client owns _NET_WM_STATE and writes it itself.
+void writeStateProperty(xcb_connection_t* c, xcb_window_t w, bool skip, std::optional<bool> above);
+// A mapped window: the window manager owns the property; ask it.
+void requestState(xcb_connection_t* c, xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second);
+
+// The window manager's move (no edges) or size from the given edges, asked for
+// from where the left button went down. False when it does not support it.
+std::uint32_t moveResizeDirection(Qt::Edges e);
+bool requestMoveResize(xcb_connection_t* c, xcb_window_t w, QPoint rootPos, std::uint32_t direction);
+
+// Sends what Qt buffered; a change asked for from a timer would otherwise wait
+// for the next X event.
+void flushX();
+// Waits until the server has handled everything sent so far.
+void syncWithServer(xcb_connection_t* c);
+
+}  // namespace desktop::ewmh
