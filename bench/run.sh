@@ -43,11 +43,22 @@ fi
 
 out=$(mktemp -d /tmp/nimbet-bench.XXXXXX)
 desk_state=
+desk_pids=
+desk_display=
 skipped_pid=
 cleanup() {
   local rc=$?
   [ -z "$skipped_pid" ] || kill "$skipped_pid" 2>/dev/null || true
-  [ -z "$desk_state" ] || "$repo/tests/e2e/testdesk.sh" stop "$desk_state" >/dev/null 2>&1 || true
+  if [ -n "$desk_state" ] && ! "$repo/tests/e2e/testdesk.sh" stop "$desk_state" >/dev/null 2>&1; then
+    local pid
+    for pid in $desk_pids; do
+      # Only what is still the desk's own (the pid was not reused).
+      if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -e "$desk_state" -e "Xvfb $desk_display " ||
+         tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$desk_display"; then
+        kill "$pid" 2>/dev/null
+      fi
+    done
+  fi
   if [ "${BENCH_KEEP:-0}" = 1 ] || [ $rc -ne 0 ]; then
     say "raw results and logs kept in $out"
   else
@@ -64,6 +75,9 @@ started_at=$(date +%s)
 say "starting the test desktop"
 eval "$("$repo/tests/e2e/testdesk.sh" start --panel bottom --owner $$)" || die "the test desktop did not start"
 desk_state=$TESTDESK_STATE
+# Kept in case the desk's folder is removed under us: we then end its daemons.
+desk_pids=$(cat "$desk_state"/*.pid 2>/dev/null | tr '\n' ' ')
+desk_display=$DISPLAY
 
 # The same surroundings for all three: this display, no session bus (as on the
 # test desktop), a home folder of each one's own.
@@ -138,22 +152,33 @@ skipped_pid=$!
 programs=(nimbet floor xpad)
 declare -A cmd=([nimbet]="$note_bin" [floor]="$floor_bin" [xpad]=xpad)
 
+# Starts, taken in turn so that the machine's changing load falls on all three
+# alike: one warm-up run each (not counted), then the counted rounds.
+say "start: $RUNS runs of each, in turn"
 for p in "${programs[@]}"; do
-  say "start: $p, $RUNS runs"
-  in_home "$p" "$xwatch" start --runs "$RUNS" --warmup 1 --log "$out/$p.log" -- "${cmd[$p]}" >"$out/$p-start.txt" ||
+  in_home "$p" "$xwatch" start --runs 1 --warmup 0 --log "$out/$p.log" -- "${cmd[$p]}" >"$out/$p-warmup.txt" ||
     die "start of $p failed (see $out/$p.log)"
 done
+for r in $(seq "$RUNS"); do
+  for p in "${programs[@]}"; do
+    in_home "$p" "$xwatch" start --runs 1 --warmup 0 --log "$out/$p.log" -- "${cmd[$p]}" >>"$out/$p-start.txt" ||
+      die "start of $p failed (see $out/$p.log)"
+  done
+done
 
-session() {  # name, then the commands on stdin
-  local p=$1
-  in_home "$p" "$xwatch" session --log "$out/$p.log" -- "${cmd[$p]}" >"$out/$p-session.txt" ||
-    die "the $p session failed (see $out/$p-session.txt and $out/$p.log)"
+session() {  # result name, home name, command...; the session's commands on stdin
+  local name=$1 home=$2; shift 2
+  in_home "$home" "$xwatch" session --log "$out/$name.log" -- "$@" >"$out/$name-session.txt" ||
+    die "the $name session failed (see $out/$name-session.txt and $out/$name.log)"
 }
 
 for p in floor xpad; do
   say "memory and idle: $p (${IDLE} s)"
-  printf 'settle 3000\nmem start\nidle none %s\n' "$IDLE" | session "$p"
+  printf 'settle 3000\nmem start\nidle none %s\n' "$IDLE" | session "$p" "$p" "${cmd[$p]}"
 done
+
+say "note creation floor: 100 bare windows"
+printf 'settle 3000\ncreate 100 500\n' | session floor-create floor "$floor_bin" --create
 
 more=$((NOTES > 100 ? NOTES - 100 : 0))
 say "nimbet-note: memory, idle (3 x ${IDLE} s), 100 notes, Remind At, up to $NOTES notes"
@@ -161,9 +186,11 @@ say "nimbet-note: memory, idle (3 x ${IDLE} s), 100 notes, Remind At, up to $NOT
   echo "settle 3000"
   echo "mem start"
   echo "idle none $IDLE"
-  echo "create 10"
+  # The timed notes come half a second apart, as a person's clicks would: the
+  # desktop (X server, compositor) is then done with the one before.
+  echo "create 10 500"
   echo "mem n10"
-  echo "create 90"
+  echo "create 90 500"
   echo "mem n100"
   echo "settle 3000"
   echo "idle notes $IDLE"
@@ -171,11 +198,16 @@ say "nimbet-note: memory, idle (3 x ${IDLE} s), 100 notes, Remind At, up to $NOT
   echo "settle 3000"
   echo "idle remind $IDLE"
   if [ $more -gt 0 ]; then
-    echo "create $more"
+    # openbox's smart placement slows down with hundreds of windows (over a
+    # second a window by 700): the window manager's cost, not the program's.
+    # The bench moves each note itself, so placing under the pointer will do.
+    echo "run sed -i 's|<policy>Smart</policy>|<policy>UnderMouse</policy>|' '$desk_state/config/openbox/rc.xml' && openbox --reconfigure"
+    echo "settle 500"
+    echo "create $more 50"
     echo "settle 3000"
     echo "mem n$NOTES"
   fi
-} | session nimbet
+} | session nimbet nimbet "$note_bin"
 
 if kill -0 "$skipped_pid" 2>/dev/null; then say "waiting for the skipped-seconds run"; fi
 wait "$skipped_pid" || true

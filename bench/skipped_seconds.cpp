@@ -6,9 +6,9 @@
 // "Remind At" reminder does, reads the local time of day at each tick and
 // counts the seconds that no tick saw (a reminder set to one of them would
 // never fire) and the seconds seen by two ticks. It also prints where in the
-// second the ticks fall, how late they come and how fast that place drifts
-// against the clock: a tick that drifts across a second's edge skips or
-// repeats a second even without any load.
+// second the ticks fall, how evenly they come and how fast the wall clock
+// drifts against the timer's clock: a tick that drifts across a second's edge
+// skips or repeats a second even without any load.
 #include <QApplication>
 #include <QTimer>
 
@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
         }
     };
     forms::Load(form);
-    const double startMono = Clock(CLOCK_MONOTONIC);
     form.Timer1.setInterval(1000);
     form.Timer1.setEnabled(forms::True);
     app.exec();
@@ -88,17 +87,19 @@ int main(int argc, char** argv) {
         else if (d > 1) skipped += long(d - 1);
         else if (d < 0) ++back;
     }
-    // Place of each tick within its second, and its lateness against the
-    // schedule the timer keeps (start + k seconds on the monotonic clock).
-    double phaseMin = 1000, phaseMax = 0, edge = 1000, lateMax = 0, lateSum = 0;
+    // Where in its second each tick falls, and the spacing of the ticks on the
+    // monotonic clock (their jitter).
+    double phaseMin = 1000, phaseMax = 0, edge = 1000;
+    double gapMin = 1e9, gapMax = 0;
     for (size_t i = 0; i < ticks.size(); ++i) {
         const double phase = std::fmod(ticks[i].wallMs, 1000.0);
         phaseMin = std::min(phaseMin, phase);
         phaseMax = std::max(phaseMax, phase);
         edge = std::min({edge, phase, 1000.0 - phase});
-        const double late = ticks[i].monoMs - (startMono + 1000.0 * double(i + 1));
-        lateMax = std::max(lateMax, late);
-        lateSum += late;
+        if (i == 0) continue;
+        const double gap = ticks[i].monoMs - ticks[i - 1].monoMs;
+        gapMin = std::min(gapMin, gap);
+        gapMax = std::max(gapMax, gap);
     }
     const Tick& first = ticks.front();
     const Tick& last = ticks.back();
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
     const double driftPerHour = ((last.wallMs - first.wallMs) - (last.monoMs - first.monoMs)) / spanS * 3600;
     std::printf(
         "skipped ticks=%zu seconds=%lld skipped=%ld twice=%ld clock_back=%ld phase_min_ms=%.3f phase_max_ms=%.3f "
-        "edge_margin_ms=%.3f late_mean_ms=%.3f late_max_ms=%.3f drift_ms_per_h=%.3f\n",
+        "edge_margin_ms=%.3f gap_min_ms=%.3f gap_max_ms=%.3f drift_ms_per_h=%.3f\n",
         ticks.size(), static_cast<long long>(last.second - first.second + 1), skipped, twice, back, phaseMin,
-        phaseMax, edge, lateSum / double(ticks.size()), lateMax, driftPerHour);
+        phaseMax, edge, gapMin, gapMax, driftPerHour);
     return skipped == 0 ? 0 : 1;
 }

@@ -11,9 +11,12 @@
 //         settle MS          wait, handling events
 //         mem LABEL          resident memory (VmRSS, RssAnon, Pss)
 //         idle LABEL SECS    CPU time and context switches of all its threads
-//         create N           clicks the launcher's Create button N times, each
-//                            time timing the click to the new note's map
+//         create N [REST]    clicks the launcher's Create button N times, each
+//                            time timing the click to the new note's map,
+//                            after REST ms (200) of rest
 //         remind N           puts the first N notes in "Remind At" by clicks
+//         run SHELL-COMMAND  runs a command (say, to change the desktop) and
+//                            waits for it
 //
 // Options: --runs N (10), --warmup N (1), --timeout S (15), --log FILE (the
 // program's output), --tray-wait MS (4000: after the window is mapped, how
@@ -100,6 +103,7 @@ struct WindowInfo {
     bool managed = false;    // in a window-manager frame
     bool docked = false;     // in the tray
     bool mapSeen = false;
+    double createdMs = 0;
     std::optional<uint32_t> pid;
 };
 
@@ -108,6 +112,7 @@ struct Event {
     xcb_window_t window;
     double atMs;
     int x = 0, y = 0;
+    double createdMs = 0;   // a Mapped window's CreateNotify
 };
 
 class Watcher {
@@ -258,7 +263,7 @@ private:
         WindowInfo& info = it->second;
         if (info.mapSeen || !info.managed || info.overrideRedirect) return;
         info.mapSeen = true;
-        if (Ours(w, info)) events_.push_back({Event::Mapped, w, at});
+        if (Ours(w, info)) events_.push_back({Event::Mapped, w, at, 0, 0, info.createdMs});
     }
 
     void Handle(xcb_generic_event_t* ev, double at) {
@@ -269,6 +274,7 @@ private:
                 WindowInfo& info = windows_[e->window];
                 info.overrideRedirect = e->override_redirect;
                 info.parent = root_;
+                info.createdMs = at;
                 if (e->override_redirect) break;
                 const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
                 xcb_change_window_attributes(c_, e->window, XCB_CW_EVENT_MASK, &mask);
@@ -390,8 +396,11 @@ void Stop(Watcher& w, Child& ch) {
     ch = Child{};
 }
 
+double CpuMs(pid_t pid);
+
 struct StartResult {
     std::optional<double> mapMs, trayMs;
+    std::optional<double> mapCpuMs, trayCpuMs;   // the program's CPU time by then
     xcb_window_t firstWindow = 0;
 };
 
@@ -404,10 +413,12 @@ StartResult WaitStart(Watcher& w, const Child& ch, const Options& o, bool wantTr
         if (!e) break;
         if (e->kind == Event::Mapped && !r.mapMs) {
             r.mapMs = e->atMs - ch.execMs;
+            r.mapCpuMs = CpuMs(ch.pid);
             r.firstWindow = e->window;
             trayDeadline = e->atMs + o.trayWaitMs;
         } else if (e->kind == Event::Docked && !r.trayMs) {
             r.trayMs = e->atMs - ch.execMs;
+            r.trayCpuMs = CpuMs(ch.pid);
         }
     }
     return r;
@@ -421,6 +432,7 @@ std::string Ms(const std::optional<double>& v) {
 }
 
 double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -444,8 +456,9 @@ int CmdStart(const Options& o) {
             maps.push_back(*r.mapMs);
             if (r.trayMs) trays.push_back(*r.trayMs);
         }
-        std::printf("start run=%d warmup=%d map_ms=%s tray_ms=%s\n", run, run < 0 ? 1 : 0, Ms(r.mapMs).c_str(),
-                    Ms(r.trayMs).c_str());
+        std::printf("start run=%d warmup=%d map_ms=%s tray_ms=%s map_cpu_ms=%s tray_cpu_ms=%s\n", run,
+                    run < 0 ? 1 : 0, Ms(r.mapMs).c_str(), Ms(r.trayMs).c_str(), Ms(r.mapCpuMs).c_str(),
+                    Ms(r.trayCpuMs).c_str());
         std::fflush(stdout);
         w.Settle(400);  // the panel and the window manager tidy up
     }
@@ -514,6 +527,12 @@ std::map<int, ThreadSample> SampleThreads(pid_t pid) {
     return out;
 }
 
+double CpuMs(pid_t pid) {
+    double sum = 0;
+    for (const auto& [tid, t] : SampleThreads(pid)) sum += t.cpuMs;
+    return sum;
+}
+
 void Mem(pid_t pid, const std::string& label, int notes) {
     const std::string p = "/proc/" + std::to_string(pid);
     const std::string status = ReadFile(p + "/status");
@@ -559,7 +578,7 @@ struct Session {
     std::vector<xcb_window_t> notes;
 };
 
-bool Create(Session& s, int n) {
+bool Create(Session& s, int n, double restMs) {
     auto at = s.w.RootPosition(s.launcher);
     if (!at) {
         std::fprintf(stderr, "xwatch: the launcher is gone\n");
@@ -567,19 +586,34 @@ bool Create(Session& s, int n) {
     }
     const int cx = at->first + kCreateX, cy = at->second + kCreateY;
     for (int k = 0; k < n; ++k) {
-        s.w.Settle(40);  // the program is back at rest, as between a person's clicks
-        s.w.Click(cx, cy);
-        const double clicked = NowMs();
+        s.w.Settle(restMs);  // the desktop is back at rest, as between a person's clicks
+        const double cpuBefore = CpuMs(s.ch.pid);
         std::optional<Event> e;
-        while ((e = s.w.Next(clicked + 5000, s.ch.pidfd)) && e->kind != Event::Mapped) {
+        double clicked = 0;
+        // A click the desktop lost (rare, under load) is clicked again; a
+        // note that comes after all is then timed from the second click.
+        for (int attempt = 0; attempt < 3 && !(e && e->kind == Event::Mapped); ++attempt) {
+            if (attempt > 0) {
+                std::printf("create-retry i=%zu\n", s.notes.size() + 1);
+                if (Exited(s.ch)) break;
+            }
+            s.w.Click(cx, cy);
+            clicked = NowMs();
+            while ((e = s.w.Next(clicked + 3000, s.ch.pidfd)) && e->kind != Event::Mapped) {
+            }
         }
         if (!e) {
-            std::fprintf(stderr, "xwatch: note %zu was not mapped within 5 s\n", s.notes.size() + 1);
+            std::fprintf(stderr, "xwatch: note %zu was not mapped after three clicks\n", s.notes.size() + 1);
             return false;
         }
+        const double cpu = CpuMs(s.ch.pid) - cpuBefore;
         const int index = int(s.notes.size());
         s.notes.push_back(e->window);
-        std::printf("note i=%d ms=%.3f\n", index + 1, e->atMs - clicked);
+        // Created: the program has made its native window; the rest until the
+        // map is setting it up, showing it and the window manager's framing.
+        // cpu: the program's own CPU time from the click to the map.
+        std::printf("note i=%d ms=%.3f created_ms=%.3f cpu_ms=%.3f\n", index + 1, e->atMs - clicked,
+                    e->createdMs - clicked, cpu);
         auto [x, y] = NotePlace(index);
         s.w.Move(e->window, x, y);
         const double moved = NowMs();
@@ -665,9 +699,15 @@ int CmdSession(const Options& o) {
         } else if (c == "idle") {
             Idle(w, ch.pid, arg, num > 0 ? num : 60);
         } else if (c == "create") {
-            ok = Create(s, std::atoi(arg));
+            ok = Create(s, std::atoi(arg), num > 0 ? num : 200);
         } else if (c == "remind") {
             ok = Remind(s, std::atoi(arg));
+        } else if (c == "run") {
+            std::string command = line + std::strspn(line, " \t") + 3;
+            std::fflush(stdout);
+            const int rc = std::system(command.c_str());
+            std::printf("run rc=%d\n", rc);
+            ok = rc == 0;
         } else {
             std::fprintf(stderr, "xwatch: unknown command %s\n", cmd);
             ok = false;
