@@ -189,7 +189,7 @@ def build_table(r):
     p95 = {p: percentile(r.note_values(p, "ms", first), 95) for p in ("nimbet", "floor")}
     cpu = {p: median(r.note_values(p, "cpu_ms", first)) for p in ("nimbet", "floor")}
     count = len(r.note_values("nimbet", "ms", first))
-    add("Note creation, median ms (%d notes; floor: a bare window)" % count, (med["nimbet"], med["floor"], None), 1,
+    add("Note creation, median ms (%d notes; floor: an empty window)" % count, (med["nimbet"], med["floor"], None), 1,
         "< 15", lt(med["nimbet"], 15))
     add("Note creation, 95th percentile ms", (p95["nimbet"], p95["floor"], None), 1, "< 40", lt(p95["nimbet"], 40))
     add("Note creation: CPU time from click to map, ms (median)", (cpu["nimbet"], cpu["floor"], None), 2)
@@ -262,7 +262,7 @@ def details(r):
         created = r.note_values(p, "created_ms", 100)
         out.append("- Note creation, %s, first %d: click to map min %.1f, median %.1f, p95 %.1f, max %.1f ms; "
                    "click to native window created median %.1f ms; %d clicks repeated." % (
-                       NAMES[p] if p == "nimbet" else "floor (bare window)", len(ms), min(ms), median(ms),
+                       NAMES[p] if p == "nimbet" else "floor (empty window)", len(ms), min(ms), median(ms),
                        percentile(ms, 95), max(ms), median(created) if created else float("nan"), r.retries[p]))
     every = r.note_values("nimbet", "ms")
     if len(every) > 100:
@@ -340,14 +340,16 @@ METHOD = """\
 - Note creation: the same connection sends the click on the launcher's
   Create button with XTest and waits for the new note's map. The timed notes
   (the first 100) come half a second apart, as a person's clicks would, so
-  that the X server and the compositor are done with the note before; the
-  notes after them, for the memory figures, 50 ms apart, with openbox placing
-  them under the pointer (its smart placement slows down past a few hundred
-  windows: over a second a window by 700). The bench then moves each note out of the way (a grid
-  that keeps every glyph and option of the first 100 notes clear). The floor
-  of it is `nimbet-floor --create`: a button in the same place that shows a
-  bare borderless window of a note's size. The CPU time is the program's own,
-  all threads, from the click to the map: it does not depend on the load.
+  that the X server and the compositor are done with the note before. The
+  bench moves each note out of the way once it is mapped (a grid that keeps
+  the glyph and option of each of the first 100 notes clear). The notes after
+  them, for the memory figures, come 50 ms apart, with openbox placing them
+  under the pointer: its smart placement slows down past a few hundred
+  windows (over a second a window by 700). The floor of note creation is
+  `nimbet-floor --create`: a button in the same place that shows an empty
+  window of a note's kind (borderless, its size, translucent, no taskbar
+  entry). The CPU time is the program's own, all threads, from the click to
+  the map: unlike the wall time, it hardly depends on the machine's load.
 - Starts are taken in turn (nimbet-note, floor, xpad, and again), after one
   warm-up start each, so that changes of the machine's load fall on all three.
 - Memory: `VmRSS` and `RssAnon` from `/proc/PID/status`, `Pss` from
@@ -355,10 +357,12 @@ METHOD = """\
   and 1,000 notes.
 - Idle: CPU time from `/proc/PID/task/*/schedstat` (nanoseconds) and wake-ups
   as voluntary plus involuntary context switches of all threads, over the idle
-  period, after 3 s of rest. The floor's wake-ups are the toolkit's own (Qt's
-  pixmap cache, for one, flushes once 30 s after the last paint); the
-  program's timers must add none to them. "Remind At" is set on each of the 100 notes by
-  clicking its "Set Reminders" glyph and the panel's "Remind At" option.
+  period. With no note, the period begins 35 s after the start: Qt's pixmap
+  cache flushes once, 30 s after the last paint, then stays silent (the floor
+  and the program alike). With notes, it begins 3 s after the last click.
+  The floor's wake-ups are the toolkit's own; the program's timers must add
+  none to them. "Remind At" is set on each of the 100 notes by clicking its
+  "Set Reminders" glyph and the panel's "Remind At" option.
 - Skipped seconds: `bench/skipped_seconds` runs a `forms::Timer` of 1,000 ms
   on `QtDesktop` alongside all of the above, reads the local time of day at
   each tick and counts the seconds no tick saw.

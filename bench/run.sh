@@ -172,19 +172,22 @@ session() {  # result name, home name, command...; the session's commands on std
     die "the $name session failed (see $out/$name-session.txt and $out/$name.log)"
 }
 
+# The idle figures with no note are taken at rest, 35 s after the start: Qt's
+# pixmap cache flushes once, 30 s after the last paint, and is then silent.
 for p in floor xpad; do
-  say "memory and idle: $p (${IDLE} s)"
-  printf 'settle 3000\nmem start\nidle none %s\n' "$IDLE" | session "$p" "$p" "${cmd[$p]}"
+  say "memory and idle: $p (35 + ${IDLE} s)"
+  printf 'settle 3000\nmem start\nsettle 32000\nidle none %s\n' "$IDLE" | session "$p" "$p" "${cmd[$p]}"
 done
 
 say "note creation floor: 100 bare windows"
 printf 'settle 3000\ncreate 100 500\n' | session floor-create floor "$floor_bin" --create
 
 more=$((NOTES > 100 ? NOTES - 100 : 0))
-say "nimbet-note: memory, idle (3 x ${IDLE} s), 100 notes, Remind At, up to $NOTES notes"
+say "nimbet-note: memory, idle (35 + 3 x ${IDLE} s), 100 notes, Remind At, up to $NOTES notes"
 {
   echo "settle 3000"
   echo "mem start"
+  echo "settle 32000"
   echo "idle none $IDLE"
   # The timed notes come half a second apart, as a person's clicks would: the
   # desktop (X server, compositor) is then done with the one before.

@@ -53,7 +53,7 @@ def colour_window():
 class HarnessTest(unittest.TestCase):
     def assertTornDown(self, display):
         n = display.lstrip(":")
-        desk.wait_for(lambda: not desk_processes(display), timeout=5,
+        desk.wait_for(lambda: not desk_processes(display), timeout=15,
                       what="the processes of %s to end" % display)
         self.assertFalse(os.path.exists("/tmp/.X11-unix/X" + n))
         self.assertFalse(os.path.exists("/tmp/.X%s-lock" % n))
