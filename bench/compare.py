@@ -336,7 +336,8 @@ METHOD = """\
   when the window manager has framed it and it is mapped (told apart by
   `_NET_WM_PID`); the tray icon is docked when the panel reparents it. The
   exec time is taken in the child just before `execvp`. One warm-up run, not
-  counted, then the median.
+  counted, then the median. The watcher runs ten nice levels above the
+  programs (when run as root), so that an event is timed when it comes.
 - Note creation: the same connection sends the click on the launcher's
   Create button with XTest and waits for the new note's map. The timed notes
   (the first 100) come half a second apart, as a person's clicks would, so

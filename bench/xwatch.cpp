@@ -44,6 +44,7 @@
 #include <poll.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,11 +183,15 @@ public:
         return p;
     }
 
-    void Click(int x, int y) {
+    // Returns when the click went out: taken before the write, so that this
+    // process losing the CPU just after it cannot hide part of the response.
+    double Click(int x, int y) {
         xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(x), int16_t(y), 0);
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        const double at = NowMs();
         xcb_flush(c_);
+        return at;
     }
 
     void Move(xcb_window_t w, int x, int y) {
@@ -329,6 +334,7 @@ struct Options {
     double timeoutMs = 15000;
     double trayWaitMs = 4000;
     std::string log = "/dev/null";
+    int nice = 0;   // the program's own priority (the watcher raises its own)
     std::vector<char*> argv;
 };
 
@@ -347,6 +353,7 @@ Child Spawn(const Options& o) {
     if (pid < 0) Die("fork");
     if (pid == 0) {
         setsid();  // one group: its helpers end with it
+        setpriority(PRIO_PROCESS, 0, o.nice);  // the program runs as it would
         const int logFd = open(o.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (nullFd >= 0) dup2(nullFd, 0);
@@ -597,8 +604,7 @@ bool Create(Session& s, int n, double restMs) {
                 std::printf("create-retry i=%zu\n", s.notes.size() + 1);
                 if (Exited(s.ch)) break;
             }
-            s.w.Click(cx, cy);
-            clicked = NowMs();
+            clicked = s.w.Click(cx, cy);
             while ((e = s.w.Next(clicked + 3000, s.ch.pidfd)) && e->kind != Event::Mapped) {
             }
         }
@@ -754,6 +760,13 @@ int main(int argc, char** argv) {
     for (; i < argc; ++i) o.argv.push_back(argv[i]);
     o.argv.push_back(nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Ahead of the programs for the CPU, so that an event is timed when it
+    // comes and not when a busy machine next lets us run (allowed for root
+    // only; the program itself keeps the priority it would have had).
+    errno = 0;
+    o.nice = getpriority(PRIO_PROCESS, 0);
+    if (errno) o.nice = 0;
+    setpriority(PRIO_PROCESS, 0, std::max(-20, o.nice - 10));
     if (mode == "start") return CmdStart(o);
     if (mode == "session") return CmdSession(o);
     Usage();
