@@ -286,6 +286,11 @@ bool QtDesktop::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
+    if (event->type() == QEvent::Expose && !windowExposed_ && watched->isWindowType() &&
+        static_cast<QWindow*>(watched)->isExposed()) {
+        windowExposed_ = true;
+        dockIcons();
+    }
     if (watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (hints_.contains(w)) {
@@ -358,8 +363,38 @@ void QtDesktop::trayAdd(TrayKey key, const QImage& image, const QString& tip, Tr
     }
     entry.icon->setIcon(iconFrom(image));
     entry.icon->setToolTip(tip);
-    entry.icon->show();
-    flushX();
+    dockIcons();
+}
+
+// An icon added before the program has a window on the screen waits until its
+// first window is drawn (or a quarter second has gone by): the X server and the
+// window manager then serve that window's map first, which is what the user
+// waits for.
+void QtDesktop::dockIcons() {
+    if (!windowExposed_) {
+        if (!dockFallback_) {
+            dockFallback_ = new QTimer(this);
+            dockFallback_->setSingleShot(true);
+            connect(dockFallback_, &QTimer::timeout, this, [this] {
+                windowExposed_ = true;
+                dockIcons();
+            });
+            dockFallback_->start(250);
+        }
+        return;
+    }
+    if (dockQueued_) return;
+    dockQueued_ = true;
+    // On the next turn: never inside the caller, which may go on to delete the icon.
+    QMetaObject::invokeMethod(this, [this] {
+        dockQueued_ = false;
+        for (auto& [key, entry] : tray_) {
+            if (entry.docked) continue;
+            entry.docked = true;
+            entry.icon->show();
+        }
+        flushX();
+    }, Qt::QueuedConnection);
 }
 
 void QtDesktop::trayModify(TrayKey key, const QImage& image, const QString& tip) {

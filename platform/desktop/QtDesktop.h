@@ -68,6 +68,7 @@ private:
     struct TrayEntry {
         QSystemTrayIcon* icon = nullptr;
         TrayMessageSink sink;
+        bool docked = false;  // shown in the panel, or on its way
     };
     // Our own move or resize, when the window manager will not do it.
     struct Drag {
@@ -83,10 +84,14 @@ private:
     void followDrag();
     void endDrag();
     void deliverTray(TrayKey key, std::initializer_list<int> messages);
+    void dockIcons();
     void runCloseHandler();
 
     QHash<QWidget*, WindowHints> hints_;
     std::map<std::pair<std::int32_t, std::uint32_t>, TrayEntry> tray_;
+    bool windowExposed_ = false;  // a window of the program has been drawn
+    bool dockQueued_ = false;
+    QTimer* dockFallback_ = nullptr;
     std::map<TimerId, QPointer<QTimer>> timers_;
     TimerId lastTimerId_ = 0;
     std::optional<Drag> drag_;

@@ -26,6 +26,11 @@ VisualControl::~VisualControl() {
     if (native_ && events_) native_->removeEventFilter(events_.get());
 }
 
+QWidget* VisualControl::Native() const {
+    if (!native_) const_cast<VisualControl*>(this)->MakeNative();
+    return native_;
+}
+
 void VisualControl::Attach(QWidget* native, QWidget* eventSource, bool consumeMouse) {
     native_ = native;
     native_->setMouseTracking(true);
@@ -37,6 +42,13 @@ void VisualControl::Attach(QWidget* native, QWidget* eventSource, bool consumeMo
     Place();
     ApplyColours();
     ApplyFont();
+    if (!toolTip_.empty()) native_->setToolTip(QString::fromStdString(toolTip_));
+    if (mousePointer_) setMousePointer(mousePointer_);
+    // Made after its form was loaded: shown as the control is, in its tab place.
+    if (OwnerForm().Loaded()) {
+        native_->setVisible(visible_ != 0);
+        OwnerForm().ChainTabOrder();
+    }
 }
 
 void VisualControl::Place() {
@@ -78,6 +90,7 @@ void VisualControl::Move(Single left, Single top, Single width, Single height) {
 
 void VisualControl::setVisible(Boolean visible) {
     visible_ = visible ? True : False;
+    if (!native_ && visible_ && OwnerForm().Loaded()) MakeNative();
     if (native_) native_->setVisible(visible_ != 0);
     if (native_ && visible_) native_->raise();
 }

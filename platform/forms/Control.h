@@ -101,14 +101,20 @@ public:
     MouseHandler OnMouseDown, OnMouseUp, OnMouseMove;
     std::function<void()> OnClick;
 
-    // Platform side.
-    QWidget* Native() const { return native_; }
+    // Platform side. A control may put off making its native widget until it
+    // is first shown; asking for the widget makes it now.
+    QWidget* Native() const;
+    QWidget* NativeIfMade() const { return native_; }
     virtual bool TakesFocus() const { return true; }
+    // Its form is about to be drawn for the first time.
+    virtual void FormExposed() {}
     void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
 
 protected:
-    // Called by the derived constructor once its native widget exists.
+    // Called by the derived constructor once its native widget exists, or by
+    // MakeNative for a control that puts it off.
     void Attach(QWidget* native, QWidget* eventSource = nullptr, bool consumeMouse = true);
+    virtual void MakeNative() {}
     virtual void ApplyColours();
     virtual void ApplyFont();
     virtual void Place();

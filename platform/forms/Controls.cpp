@@ -111,34 +111,46 @@ void Label::Fit() {
 
 TextBox::TextBox(Container& container, std::string name, bool multiLine, int index)
     : VisualControl(container, std::move(name), index), multiLine_(multiLine) {
+    if (OwnerForm().Loaded()) MakeNative();
+}
+
+void TextBox::MakeNative() {
+    QWidget* parent = ContainerOf().ClientWidget();
     if (multiLine_) {
-        auto* edit = new QPlainTextEdit(container.ClientWidget());
+        auto* edit = new QPlainTextEdit(parent);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        edit->setFrameShape(QFrame::StyledPanel);
+        edit->setFrameShape(borderStyle_ ? QFrame::StyledPanel : QFrame::NoFrame);
         edit->document()->setDocumentMargin(2);
         edit->setAutoFillBackground(true);
+        edit->setPlainText(ToEditor(text_));
         Attach(edit, edit->viewport(), false);
     } else {
-        auto* edit = new QLineEdit(container.ClientWidget());
+        auto* edit = new QLineEdit(Q(text_), parent);
+        edit->setFrame(borderStyle_ != 0);
         edit->setAutoFillBackground(true);
         Attach(edit, nullptr, false);
     }
+    text_.clear();
 }
 
 std::string TextBox::Text() const {
-    if (multiLine_) return FromEditor(static_cast<QPlainTextEdit*>(Native())->toPlainText());
-    return static_cast<QLineEdit*>(Native())->text().toStdString();
+    if (!NativeIfMade()) return text_;
+    if (multiLine_) return FromEditor(static_cast<QPlainTextEdit*>(NativeIfMade())->toPlainText());
+    return static_cast<QLineEdit*>(NativeIfMade())->text().toStdString();
 }
 
 void TextBox::setText(const std::string& text) {
-    if (multiLine_) static_cast<QPlainTextEdit*>(Native())->setPlainText(ToEditor(text));
-    else static_cast<QLineEdit*>(Native())->setText(Q(text));
+    if (!NativeIfMade()) text_ = text;
+    else if (multiLine_) static_cast<QPlainTextEdit*>(NativeIfMade())->setPlainText(ToEditor(text));
+    else static_cast<QLineEdit*>(NativeIfMade())->setText(Q(text));
 }
 
 void TextBox::setBorderStyle(Integer style) {
-    if (multiLine_) static_cast<QPlainTextEdit*>(Native())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
-    else static_cast<QLineEdit*>(Native())->setFrame(style != 0);
+    borderStyle_ = style;
+    if (!NativeIfMade()) return;
+    if (multiLine_) static_cast<QPlainTextEdit*>(NativeIfMade())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
+    else static_cast<QLineEdit*>(NativeIfMade())->setFrame(style != 0);
 }
 
 // CheckBox -------------------------------------------------------------------
@@ -164,11 +176,13 @@ void CheckBox::setCaption(const std::string& caption) {
 }
 
 // Our fonts run a little wider than the designed ones: the caption may take
-// the room up to the container's edge rather than be cut.
+// the room up to the container's edge rather than be cut. Measuring it needs
+// the fonts, which wait until the form is first drawn: its window is then
+// mapped without them.
 void CheckBox::Place() {
     VisualControl::Place();
-    QWidget* w = Native();
-    if (!w || !w->parentWidget()) return;
+    QWidget* w = NativeIfMade();
+    if (!w || !w->parentWidget() || !OwnerForm().Exposed()) return;
     const int room = w->parentWidget()->width() - w->x();
     const int wanted = std::min(w->sizeHint().width(), room);
     if (wanted > w->width()) w->resize(wanted, w->height());

@@ -44,8 +44,15 @@ public:
     // 0 none, 1 fixed single.
     void setBorderStyle(Integer style);
 
+protected:
+    // The editor is made when the box is first shown (or asked for): a hidden
+    // field costs no editor and no text layout.
+    void MakeNative() override;
+
 private:
     bool multiLine_;
+    std::string text_;          // until the editor is made
+    Integer borderStyle_ = 1;
 };
 
 class CheckBox : public VisualControl {
@@ -56,6 +63,8 @@ public:
     // 0 clear, 1 ticked, 2 grey.
     Integer Value() const { return value_; }
     void setValue(Integer value);
+
+    void FormExposed() override { Place(); }
 
 protected:
     void Place() override;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/desktop/Desktop.h"
@@ -25,7 +26,23 @@ FormWindow::FormWindow(Form& form) : QWidget(nullptr, Qt::Window | Qt::Frameless
     setMouseTracking(true);
 }
 
+void FormWindow::WatchExposure() {
+    if (QWindow* h = windowHandle()) h->installEventFilter(this);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        form_.NativeExposed();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool FormWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WinIdChange) WatchExposure();  // a new native window
+    return QWidget::event(event);
+}
+
 void FormWindow::paintEvent(QPaintEvent*) {
+    form_.NativeExposed();  // in case the exposure went unseen
     QPainter p(this);
     form_.Paint(&p);
 }
@@ -160,23 +177,51 @@ void Form::RaiseFirstShowResize() {
     RaiseResize();
 }
 
-void Form::ApplyTabOrder() {
+namespace {
+
+std::vector<VisualControl*> InTabOrder(const std::vector<Control*>& controls) {
     std::vector<VisualControl*> order;
-    for (Control* c : controls_) {
+    for (Control* c : controls) {
         auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->TakesFocus()) order.push_back(v);
+        if (v && v->TakesFocus() && v->NativeIfMade()) order.push_back(v);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](auto* a, auto* b) { return a->TabIndex() < b->TabIndex(); });
-    for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->Native(), order[i]->Native());
+    return order;
+}
+
+}  // namespace
+
+void Form::NativeExposed() {
+    if (exposed_) return;
+    exposed_ = true;
+    for (Control* c : controls_)
+        if (auto* v = dynamic_cast<VisualControl*>(c)) v->FormExposed();
+}
+
+void Form::ChainTabOrder() {
+    const auto order = InTabOrder(controls_);
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1]->NativeIfMade(), order[i]->NativeIfMade());
+}
+
+void Form::ApplyTabOrder() {
+    // A control hidden at the load makes its native widget when first shown.
+    for (Control* c : controls_) {
+        auto* v = dynamic_cast<VisualControl*>(c);
+        if (v && v->Visible()) v->Native();
+    }
+    ChainTabOrder();
     // The first control in tab order that takes the focus gets it.
-    if (!order.empty()) order.front()->Native()->setFocus();
+    const auto order = InTabOrder(controls_);
+    if (!order.empty()) order.front()->NativeIfMade()->setFocus();
 }
 
 void Form::DoLoad() {
     if (loaded_ || unloaded_) return;
     loaded_ = true;
     desktop::current().prepareTopLevel(window_.get(), showInTaskbar_ == False);
+    window_->WatchExposure();
     if (startUpPosition_ == 2) {
         left_ = (Screen.Width() - width_) / 2;
         top_ = (Screen.Height() - height_) / 2;

@@ -107,6 +107,11 @@ public:
     void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
     void Paint(void* painter);
     void Shutdown();   // End: the window goes without events
+    // Links the controls' native widgets in tab order, those made so far.
+    void ChainTabOrder();
+    // The window is about to be drawn for the first time.
+    void NativeExposed();
+    bool Exposed() const { return exposed_; }
 
 private:
     void ApplyTabOrder();
@@ -131,6 +136,7 @@ private:
     Integer windowState_ = 0;
     bool loaded_ = false;
     bool shownOnce_ = false;
+    bool exposed_ = false;
     bool unloaded_ = false;
     bool placedByProgram_ = false;
 };

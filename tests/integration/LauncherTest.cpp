@@ -1,8 +1,10 @@
 // The launcher on the offscreen platform: its designed face, its place beside
 // the panel, and "Create".
 #include <QIcon>
+#include <QLineEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -168,3 +170,42 @@ TEST_F(NoteTest, EachCreateMakesOneMoreNoteAndLeavesTheLauncherAlone) {
 }
 
 }  // namespace
+
+// The hidden opacity field has no editor until it is shown; what was written
+// to it meanwhile is there when it is, in its place and its tab position.
+TEST_F(NoteTest, HiddenFieldGetsItsEditorWhenShown) {
+    Form1& launcher = StartLauncher();
+    EXPECT_EQ(launcher.Text1.NativeIfMade(), nullptr);
+    launcher.Text1.setText("99");
+    EXPECT_EQ(launcher.Text1.Text(), "99");
+
+    launcher.Text1.setVisible(True);
+    auto* edit = qobject_cast<QLineEdit*>(launcher.Text1.NativeIfMade());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "99");
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(edit->hasFrame());
+    EXPECT_EQ(edit->geometry(), QRect(Px(2400), Px(1320), Px(615), Px(285)));
+    EXPECT_EQ(FocusOrder(launcher.NativeWidget()),
+              (std::vector<QWidget*>{launcher.Check1.Native(), launcher.Command1.Native(), edit}));
+    edit->setText("120");
+    EXPECT_EQ(launcher.Text1.Text(), "120");
+}
+
+// Our font runs wider than the designed one: once the launcher is drawn, the
+// check box takes the room its caption needs, up to the window's edge.
+TEST_F(NoteTest, CheckBoxCaptionIsNotCutOnceTheLauncherIsDrawn) {
+    Form1& launcher = StartLauncher();
+    QWidget* window = launcher.NativeWidget();
+    QWidget* box = launcher.Check1.Native();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // As designed, then with a caption longer than the room.
+    for (const char* caption : {"", "Set Nimbet Note On Top Of Every Other Window"}) {
+        SCOPED_TRACE(caption);
+        if (*caption) launcher.Check1.setCaption(caption);
+        const int room = window->width() - box->x();
+        EXPECT_GE(box->width(), std::min(box->sizeHint().width(), room));
+        EXPECT_LE(box->width(), std::max(room, Px(1950)));
+        EXPECT_EQ(box->x(), Px(1605));
+    }
+}

@@ -36,11 +36,17 @@ protected:
         return dynamic_cast<Form2&>(*forms.back());
     }
 
-    // The widgets that take the focus, in tab order from the window on.
+    // The widgets that take the focus, in tab order: the cycle from the widget
+    // the window gives the focus to first.
     static std::vector<QWidget*> FocusOrder(QWidget* window) {
         std::vector<QWidget*> order;
-        for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        QWidget* first = window->focusWidget();
+        if (!first) return order;
+        QWidget* w = first;
+        do {
             if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
+            w = w->nextInFocusChain();
+        } while (w && w != first);
         return order;
     }
 

@@ -12,7 +12,12 @@ class FormWindow : public QWidget {
 public:
     explicit FormWindow(Form& form);
 
+    // Tells the form of its first exposure, before Qt paints it.
+    void WatchExposure();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void moveEvent(QMoveEvent*) override;
