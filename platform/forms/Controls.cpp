@@ -1,6 +1,10 @@
 #include "platform/forms/Controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <algorithm>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -34,6 +38,24 @@ QString ToEditor(const std::string& text) { return Q(text).replace("\r\n", "\n")
 std::string FromEditor(const QString& text) {
     QString t = text;
     return t.replace("\n", "\r\n").toStdString();
+}
+
+// A tight gap between the box and its caption, so that designed captions fit
+// their width. A proxy of the application's style rather than a style sheet:
+// a sheet re-polishes the box on every font and colour change.
+class TightCheckBoxStyle : public QProxyStyle {
+public:
+    TightCheckBoxStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_CheckBoxLabelSpacing) return 3;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* CheckBoxStyle() {
+    static QPointer<QStyle> style;
+    if (!style) style = new TightCheckBoxStyle;
+    return style;
 }
 
 }  // namespace
@@ -158,8 +180,7 @@ void TextBox::setBorderStyle(Integer style) {
 CheckBox::CheckBox(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
     auto* box = new QCheckBox(container.ClientWidget());
-    // A tight indicator gap, so that designed captions fit their width.
-    box->setStyleSheet("QCheckBox { spacing: 2px; }");
+    box->setStyle(CheckBoxStyle());
     box->setAutoFillBackground(true);
     Attach(box, nullptr, false);
     QObject::connect(box, &QCheckBox::clicked, box, [this] {
