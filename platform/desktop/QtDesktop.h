@@ -89,7 +89,7 @@ private:
 
     QHash<QWidget*, WindowHints> hints_;
     std::map<std::pair<std::int32_t, std::uint32_t>, TrayEntry> tray_;
-    bool windowExposed_ = false;  // a window of the program has been drawn
+    bool windowExposed_ = false;  // a window has been drawn, or icons waited long enough
     bool dockQueued_ = false;
     QTimer* dockFallback_ = nullptr;
     std::map<TimerId, QPointer<QTimer>> timers_;

@@ -199,10 +199,11 @@ void Form::NativeExposed() {
         if (auto* v = dynamic_cast<VisualControl*>(c)) v->FormExposed();
 }
 
-void Form::ChainTabOrder() {
-    const auto order = InTabOrder(controls_);
+std::vector<VisualControl*> Form::ChainTabOrder() {
+    auto order = InTabOrder(controls_);
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1]->NativeIfMade(), order[i]->NativeIfMade());
+    return order;
 }
 
 void Form::ApplyTabOrder() {
@@ -211,9 +212,8 @@ void Form::ApplyTabOrder() {
         auto* v = dynamic_cast<VisualControl*>(c);
         if (v && v->Visible()) v->Native();
     }
-    ChainTabOrder();
+    const auto order = ChainTabOrder();
     // The first control in tab order that takes the focus gets it.
-    const auto order = InTabOrder(controls_);
     if (!order.empty()) order.front()->NativeIfMade()->setFocus();
 }
 

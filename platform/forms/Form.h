@@ -107,8 +107,9 @@ public:
     void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
     void Paint(void* painter);
     void Shutdown();   // End: the window goes without events
-    // Links the controls' native widgets in tab order, those made so far.
-    void ChainTabOrder();
+    // Links the controls' native widgets in tab order, those made so far;
+    // returns them in that order.
+    std::vector<VisualControl*> ChainTabOrder();
     // The window is about to be drawn for the first time.
     void NativeExposed();
     bool Exposed() const { return exposed_; }
