@@ -12,6 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 from desk import Desk  # noqa: E402
+import tray_e2e as t  # noqa: E402
 
 BLUE_RGB = (0x77, 0xBA, 0xF0)
 BLEND_150 = (123, 162, 194)  # #77BAF0 at 150/255 over the #808080 desktop
@@ -19,16 +20,10 @@ SKIP = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
 ABOVE = "_NET_WM_STATE_ABOVE"
 WINDOW = (100, 100, 300, 200)  # where the probe puts its window
 INSIDE = (250, 200)
-DOUBLE_CLICK_GAP = 0.6  # longer than Qt's double-click interval: clicks stay apart
 
 
 def probe_path():
-    path = os.path.join(desk.build_dir(), "tests", "e2e_desktop_probe")
-    if not os.access(path, os.X_OK):
-        if os.environ.get("NIMBET_BUILD"):
-            raise AssertionError("helper not built: %s" % path)
-        raise unittest.SkipTest("e2e_desktop_probe is not built; set NIMBET_BUILD")
-    return path
+    return t.helper_path("e2e_desktop_probe")
 
 
 class Probe:
@@ -80,31 +75,16 @@ class Probe:
         os.close(self.fd)
 
 
-class SeamTest(unittest.TestCase):
-    panel = "bottom"
+class SeamTest(t.DeskTest):
     compositor = True
 
     @classmethod
-    def setUpClass(cls):
+    def needs(cls):
         probe_path()
-        cls.d = Desk(cls.panel, compositor=cls.compositor)
-        cls.d.begin()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.d.stop()
-
-    def setUp(self):
-        self.probes = []
-
-    def tearDown(self):
-        for p in self.probes:
-            self.d.kill(p.proc)
-            p.close()
 
     def probe(self):
         p = Probe(self.d)
-        self.probes.append(p)
+        self.started.append(p)
         return p
 
     def window(self, skip=True, before_show=(), show="show"):
@@ -267,7 +247,7 @@ class OwnMoveWithoutWindowManager(SeamTest):
                 time.sleep(0.2)
                 self.assertEqual(self.d.geometry(w), expected)
                 self.d.kill(p.proc)
-                self.probes.remove(p)
+                self.started.remove(p)
                 p.close()
 
 
@@ -328,7 +308,7 @@ class TrayIcon(SeamTest):
         ]
         for name, act, expected in cases:
             with self.subTest(name):
-                time.sleep(DOUBLE_CLICK_GAP)
+                time.sleep(t.DOUBLE_CLICK_GAP)
                 mark = len(p.events())
                 act()
                 self.assertEqual(self.messages(p, mark, len(expected)), expected)
@@ -349,7 +329,7 @@ class TrayIcon(SeamTest):
                 self.d.key(*keys)
                 self.assertEqual(p.events_after(mark, 3, "the menu's choice"), ["tray 516", "tray 517", chosen])
                 self.d.wait_for(lambda: len(self.d.windows(p.pid)) == before, what="the menu closed")
-                time.sleep(DOUBLE_CLICK_GAP)
+                time.sleep(t.DOUBLE_CLICK_GAP)
 
     def test_icon_comes_back_with_the_panel(self):
         p = self.tray()
@@ -357,7 +337,7 @@ class TrayIcon(SeamTest):
             change()
             self.d.wait_for(lambda: self.d.tray_icons_of(p.pid), what="the icon docked again")
             cx, cy = self.centre(p)
-            time.sleep(DOUBLE_CLICK_GAP)
+            time.sleep(t.DOUBLE_CLICK_GAP)
             mark = len(p.events())
             self.d.click(cx, cy)
             self.assertEqual(self.messages(p, mark, 2), [513, 514])

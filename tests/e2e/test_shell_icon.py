@@ -9,7 +9,6 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desk import Desk  # noqa: E402
 import tray_e2e as t  # noqa: E402
 
 SINGLE = ["MouseDown 1", "MouseUp 1", "Click 1"]
@@ -36,31 +35,20 @@ class ShellIconProbe(t.FifoProbe):
                                what="%s\n%s" % (what, self.log()))
 
 
-class ShellIconTest(unittest.TestCase):
+class ShellIconTest(t.DeskTest):
     @classmethod
-    def setUpClass(cls):
+    def needs(cls):
         t.helper_path("e2e_shellicon_probe")
-        cls.d = Desk("bottom", compositor=False)
-        cls.d.begin()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.d.stop()
-
-    def setUp(self):
-        self.probes = []
 
     def tearDown(self):
-        for p in self.probes:
-            self.d.kill(p.proc)
-            p.close()
+        super().tearDown()
         # A test that stopped the panel leaves it running for the next one.
         if self.d.panel_window() is None:
             self.d.start_panel()
 
     def probe(self, visible=True):
         p = ShellIconProbe(self.d)
-        self.probes.append(p)
+        self.started.append(p)
         if visible:
             self.assertEqual(p.ask("visible", 1), "ok")
         return p

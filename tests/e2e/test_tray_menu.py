@@ -87,27 +87,14 @@ class Program:
             test.assertFalse(self.d.exists(w), "window %d outlived the program" % w)
 
 
-class TrayMenuTest(unittest.TestCase):
+class TrayMenuTest(t.DeskTest):
     @classmethod
-    def setUpClass(cls):
+    def needs(cls):
         t.program_path()
-        cls.d = Desk("bottom", compositor=False)
-        cls.d.begin()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.d.stop()
-
-    def setUp(self):
-        self.programs = []
-
-    def tearDown(self):
-        for p in self.programs:
-            self.d.kill(p.proc)
 
     def program(self):
         p = Program(self.d)
-        self.programs.append(p)
+        self.started.append(p)
         p.wait_shown()
         return p
 

@@ -1,6 +1,7 @@
-"""Helpers for the end-to-end tests of the tray icon and the tray menu:
-a probe process driven through a FIFO, the icon as tint2 docks it, popup
-windows of a process, and reading a menu off the screen."""
+"""Helpers for the end-to-end tests of the desktop seam, the tray icon and the
+tray menu: a test case with a desk for its class, a probe process driven
+through a FIFO, the icon as tint2 docks it, popup windows of a process, and
+reading a menu off the screen."""
 
 import itertools
 import os
@@ -32,6 +33,37 @@ def program_path():
             raise AssertionError("program not built: %s" % path)
         raise unittest.SkipTest("nimbet-note is not built; set NIMBET_BIN")
     return path
+
+
+class DeskTest(unittest.TestCase):
+    """One desk for the whole class. Each process a test starts goes into
+    self.started (an object with .proc, and .close() where it holds files)
+    and is ended after the test."""
+    panel = "bottom"
+    compositor = False
+
+    @classmethod
+    def needs(cls):
+        """Finds what the class tests; skips the class when it is not built."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.needs()
+        cls.d = Desk(cls.panel, compositor=cls.compositor)
+        cls.d.begin()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.d.stop()
+
+    def setUp(self):
+        self.started = []
+
+    def tearDown(self):
+        for p in self.started:
+            self.d.kill(p.proc)
+            if hasattr(p, "close"):
+                p.close()
 
 
 class FifoProbe:
