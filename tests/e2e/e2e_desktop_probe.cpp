@@ -1,10 +1,10 @@
 // Drives the real desktop seam (QtDesktop) for the end-to-end tests.
 //
-//   e2e_desktop_probe FIFO
+//   e2e_desktop_probe [FIFO]
 //
-// Commands come one a line through FIFO as "TAG COMMAND ARGS..."; each is
-// answered on stdout as "TAG ANSWER...". Things that happen by themselves
-// (tray messages, presses, close requests) are printed as "event ...".
+// Commands and answers as every probe takes them (probe/Probe.h); things that
+// happen by themselves (tray messages, presses, close requests) are printed
+// as "event ...".
 //
 //   window SKIP        a frameless 300x200 window at (100,100); answers its X id
 //   show | plainshow | hide
@@ -21,30 +21,21 @@
 //   closehandler       on a close request: print it, delete the icon, end
 //   end
 #include "platform/desktop/QtDesktop.h"
+#include "probe/Probe.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSocketNotifier>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <memory>
 
 namespace {
 
+using e2e::report;
+using e2e::say;
+
 desktop::QtDesktop* desk = nullptr;
 const desktop::TrayKey trayKey{1, 7};
-
-void say(const QByteArray& tag, const QString& text) {
-    std::printf("%s %s\n", tag.constData(), text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-void report(const QString& text) { say("event", text); }
 
 QString rect(const QRect& r) {
     return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -90,9 +81,10 @@ protected:
 
 std::unique_ptr<Window> window;
 
-QString run(const QByteArray& tag, const QList<QByteArray>& args) {
-    const QByteArray cmd = args.value(0);
-    const QByteArray arg = args.value(1);
+QString run(const e2e::Command& command) {
+    const QByteArray& tag = command.tag;
+    const QByteArray cmd = command.arg(0);
+    const QByteArray arg = command.arg(1);
     if (cmd == "window") {
         window = std::make_unique<Window>();
         desk->prepareTopLevel(window.get(), arg != "0");
@@ -190,38 +182,8 @@ QString run(const QByteArray& tag, const QList<QByteArray>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FIFO\n", argv[0]);
-        return 2;
-    }
-    // Read and write, so that the pipe never reads as closed between writers.
-    const int fd = ::open(argv[1], O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        std::perror(argv[1]);
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    desktop::QtDesktop real;
-    desk = &real;
-    desktop::install(&real);
-
-    QByteArray pending;
-    QSocketNotifier commands(fd, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
-        char buf[512];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0) pending.append(buf, n);
-        int eol;
-        while ((eol = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(eol).trimmed();
-            pending.remove(0, eol + 1);
-            const QList<QByteArray> words = line.simplified().split(' ');
-            if (line.isEmpty() || words.size() < 2) continue;
-            say(words[0], run(words[0], words.mid(1)));
-        }
+    return e2e::runProbe(argc, argv, [](desktop::QtDesktop& real) {
+        desk = &real;
+        return e2e::Handler(run);
     });
-    report("ready");
-    return app.exec();
 }

@@ -2,9 +2,8 @@
 //
 //   e2e_shellicon_probe [FIFO]
 //
-// Commands come one a line through FIFO (standard input without one) as
-// "TAG COMMAND ARGS..."; each is answered on stdout as "TAG ANSWER...".
-// The control's events are printed as they are raised:
+// Commands and answers as every probe takes them (probe/Probe.h). The
+// control's events are printed as they are raised:
 //   "event MS NAME BUTTON"   MS: milliseconds of the monotonic clock
 // and "event ready" once the control exists.
 //
@@ -14,22 +13,16 @@
 //   traytip        the tooltip the notification-area icon carries
 //   shown          the text of the tooltip on the screen, or "none"
 //   end            ends the program as the toolkit's End does
-#include <QApplication>
-#include <QSocketNotifier>
 #include <QToolTip>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <clocale>
-#include <cstdio>
 #include <string>
 
 #include "platform/desktop/QtDesktop.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/BuiltInPictures.h"
 #include "platform/forms/Form.h"
+#include "probe/Probe.h"
 #include "tray/ShellIcon.h"
 
 namespace {
@@ -37,8 +30,7 @@ namespace {
 desktop::QtDesktop* desk = nullptr;
 
 void say(const std::string& tag, const std::string& text) {
-    std::printf("%s %s\n", tag.c_str(), text.c_str());
-    std::fflush(stdout);
+    e2e::say(QByteArray::fromStdString(tag), QString::fromStdString(text));
 }
 
 long long nowMs() {
@@ -68,11 +60,11 @@ public:
     ShellIcon ShellIcon1;
 };
 
-std::string run(Host& host, const QByteArray& line) {
-    const QList<QByteArray> words = line.simplified().split(' ');
-    const QByteArray cmd = words.value(1);
+std::string run(Host& host, const e2e::Command& command) {
+    const QByteArray& line = command.line;
+    const QByteArray cmd = command.arg(0);
     if (cmd == "visible") {
-        host.ShellIcon1.setVisible(words.value(2) == "0" ? forms::False : forms::True);
+        host.ShellIcon1.setVisible(command.arg(1) == "0" ? forms::False : forms::True);
         return "ok";
     }
     if (cmd == "tip") {
@@ -90,7 +82,7 @@ std::string run(Host& host, const QByteArray& line) {
     if (cmd == "traytip") return desk->trayToolTip(host.key()).toStdString();
     if (cmd == "shown") return QToolTip::isVisible() ? QToolTip::text().toStdString() : "none";
     if (cmd == "end") {
-        say(words.value(0).toStdString(), "ending");
+        say(command.tag.toStdString(), "ending");
         forms::End();
     }
     return "error unknown command";
@@ -99,47 +91,10 @@ std::string run(Host& host, const QByteArray& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int fd = 0;
-    if (argc > 1) {
-        // Read and write, so that the pipe never reads as closed between writers.
-        fd = ::open(argv[1], O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            std::perror(argv[1]);
-            return 2;
-        }
-    } else {
-        ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
-    }
-    // As the program does: always X11.
-    static char arg0[] = "e2e_shellicon_probe", arg1[] = "-platform", arg2[] = "xcb";
-    static char* qtArgv[] = {arg0, arg1, arg2, nullptr};
-    static int qtArgc = 3;
-    QApplication app(qtArgc, qtArgv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    std::setlocale(LC_ALL, "");
-    desktop::QtDesktop real;
-    desk = &real;
-    desktop::install(&real);
-
-    Host& host = forms::New<Host>();
-    forms::Load(host);
-
-    QByteArray pending;
-    QSocketNotifier commands(fd, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
-        char buf[512];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0) pending.append(buf, n);
-        if (n == 0 && fd == 0) commands.setEnabled(false);  // standard input closed
-        int eol;
-        while ((eol = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(eol);
-            pending.remove(0, eol + 1);
-            const QList<QByteArray> words = line.simplified().split(' ');
-            if (words.size() < 2) continue;
-            say(words[0].toStdString(), run(host, line));
-        }
+    return e2e::runProbe(argc, argv, [](desktop::QtDesktop& real) {
+        desk = &real;
+        Host& host = forms::New<Host>();
+        forms::Load(host);
+        return e2e::Handler([&host](const e2e::Command& command) { return QString::fromStdString(run(host, command)); });
     });
-    say("event", "ready");
-    return app.exec();
 }

@@ -72,13 +72,7 @@ def blend(colour, alpha=ALPHA, under=desk.BACKGROUND):
     return tuple(round(c * alpha / 255 + u * (255 - alpha) / 255) for c, u in zip(colour, under))
 
 
-def program():
-    path = desk.nimbet_bin()
-    if not os.access(path, os.X_OK):
-        if os.environ.get("NIMBET_BIN"):
-            raise AssertionError("no program at NIMBET_BIN=%s" % path)
-        raise unittest.SkipTest("nimbet-note is not built; set NIMBET_BIN")
-    return path
+program = desk.program_path
 
 
 def region(d, x, y, w, h):

@@ -42,12 +42,7 @@ def desk_processes(display):
 
 
 def colour_window():
-    path = os.path.join(desk.build_dir(), "tests", "e2e_colour_window")
-    if not os.access(path, os.X_OK):
-        if os.environ.get("NIMBET_BUILD"):
-            raise AssertionError("helper not built: %s" % path)
-        raise unittest.SkipTest("e2e_colour_window is not built; set NIMBET_BUILD")
-    return path
+    return desk.helper_path("e2e_colour_window")
 
 
 class HarnessTest(unittest.TestCase):

@@ -2,7 +2,6 @@
 """The real desktop seam (QtDesktop) as the window manager, the panel and the
 compositor see it, driven through e2e_desktop_probe."""
 
-import itertools
 import os
 import signal
 import sys
@@ -12,6 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 from desk import Desk  # noqa: E402
+from probe_client import FifoProbe  # noqa: E402
 import tray_e2e as t  # noqa: E402
 
 BLUE_RGB = (0x77, 0xBA, 0xF0)
@@ -23,56 +23,14 @@ INSIDE = (250, 200)
 
 
 def probe_path():
-    return t.helper_path("e2e_desktop_probe")
+    return desk.helper_path("e2e_desktop_probe")
 
 
-class Probe:
-    """One probe process: commands through a FIFO, answers read from its log."""
-
-    _serial = itertools.count(1)
+class Probe(FifoProbe):
+    """An e2e_desktop_probe on the desk, ready for commands."""
 
     def __init__(self, d):
-        self.d = d
-        self.fifo = os.path.join(d.state, "probe.%d.fifo" % next(self._serial))
-        os.mkfifo(self.fifo)
-        # Read-write: opening never waits for the probe, writing never fails on it.
-        self.fd = os.open(self.fifo, os.O_RDWR)
-        self.proc = d.start([probe_path(), self.fifo], name="probe")
-        self.tags = itertools.count(1)
-        d.wait_for(lambda: "ready" in self.events(), what="the probe to start\n" + Desk.log(self.proc))
-
-    @property
-    def pid(self):
-        return self.proc.pid
-
-    def lines(self):
-        return [line.split(" ", 1) for line in Desk.log(self.proc).splitlines() if " " in line]
-
-    def events(self):
-        return [text for tag, text in self.lines() if tag == "event"]
-
-    def send(self, *words):
-        tag = "q%d" % next(self.tags)
-        os.write(self.fd, (" ".join([tag, *map(str, words)]) + "\n").encode())
-        return tag
-
-    def answers(self, tag):
-        return [text for t, text in self.lines() if t == tag]
-
-    def wait_answer(self, tag, count=1, timeout=10):
-        found = self.d.wait_for(lambda: len(self.answers(tag)) >= count and self.answers(tag), timeout,
-                                what="answer %d to %s\n%s" % (count, tag, Desk.log(self.proc)))
-        return found[count - 1]
-
-    def ask(self, *words):
-        return self.wait_answer(self.send(*words))
-
-    def events_after(self, mark, count, what):
-        return self.d.wait_for(lambda: len(self.events()) >= mark + count and self.events()[mark:],
-                               what="%s\n%s" % (what, Desk.log(self.proc)))
-
-    def close(self):
-        os.close(self.fd)
+        super().__init__(d, probe_path())
 
 
 class SeamTest(t.DeskTest):

@@ -9,6 +9,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desk  # noqa: E402
+from probe_client import FifoProbe  # noqa: E402
 import tray_e2e as t  # noqa: E402
 
 SINGLE = ["MouseDown 1", "MouseUp 1", "Click 1"]
@@ -17,9 +19,9 @@ SINGLE = ["MouseDown 1", "MouseUp 1", "Click 1"]
 SINGLE_CLICK_DELAY_MS = (350, 1500)
 
 
-class ShellIconProbe(t.FifoProbe):
+class ShellIconProbe(FifoProbe):
     def __init__(self, d):
-        super().__init__(d, t.helper_path("e2e_shellicon_probe"), name="shellicon")
+        super().__init__(d, desk.helper_path("e2e_shellicon_probe"), name="shellicon")
 
     def raised(self):
         """The control's events so far: [(ms, "Name Button")]."""
@@ -38,7 +40,7 @@ class ShellIconProbe(t.FifoProbe):
 class ShellIconTest(t.DeskTest):
     @classmethod
     def needs(cls):
-        t.helper_path("e2e_shellicon_probe")
+        desk.helper_path("e2e_shellicon_probe")
 
     def tearDown(self):
         super().tearDown()

@@ -11,6 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desk  # noqa: E402
 from desk import Desk  # noqa: E402
 import tray_e2e as t  # noqa: E402
 
@@ -26,7 +27,7 @@ class Program:
 
     def __init__(self, d):
         self.d = d
-        self.proc = d.start([t.program_path()], name="nimbet")
+        self.proc = d.start([desk.program_path()], name="nimbet")
 
     def wait_shown(self):
         d = self.d
@@ -90,7 +91,7 @@ class Program:
 class TrayMenuTest(t.DeskTest):
     @classmethod
     def needs(cls):
-        t.program_path()
+        desk.program_path()
 
     def program(self):
         p = Program(self.d)

@@ -1,9 +1,8 @@
 """Helpers for the end-to-end tests of the desktop seam, the tray icon and the
-tray menu: a test case with a desk for its class, a probe process driven
-through a FIFO, the icon as tint2 docks it, popup windows of a process, and
-reading a menu off the screen."""
+tray menu: a test case with a desk for its class, the icon as tint2 docks
+it, popup windows of a process, and reading a menu off the screen. The
+probes' client is probe_client.FifoProbe."""
 
-import itertools
 import os
 import subprocess
 import time
@@ -14,25 +13,6 @@ from desk import Desk
 
 # Longer than Qt's double-click interval (400 ms): two clicks stay apart.
 DOUBLE_CLICK_GAP = 0.6
-
-
-def helper_path(name):
-    """A helper built from tests/e2e/NAME.cpp; skips when there is no build."""
-    path = os.path.join(desk.build_dir(), "tests", name)
-    if not os.access(path, os.X_OK):
-        if os.environ.get("NIMBET_BUILD"):
-            raise AssertionError("helper not built: %s" % path)
-        raise unittest.SkipTest("%s is not built; set NIMBET_BUILD" % name)
-    return path
-
-
-def program_path():
-    path = desk.nimbet_bin()
-    if not os.access(path, os.X_OK):
-        if os.environ.get("NIMBET_BIN") or os.environ.get("NIMBET_BUILD"):
-            raise AssertionError("program not built: %s" % path)
-        raise unittest.SkipTest("nimbet-note is not built; set NIMBET_BIN")
-    return path
 
 
 class DeskTest(unittest.TestCase):
@@ -64,55 +44,6 @@ class DeskTest(unittest.TestCase):
             self.d.kill(p.proc)
             if hasattr(p, "close"):
                 p.close()
-
-
-class FifoProbe:
-    """A helper process taking "TAG COMMAND..." lines through a FIFO and
-    answering "TAG ANSWER" on stdout; what happens by itself is "event ..."."""
-
-    _serial = itertools.count(1)
-
-    def __init__(self, d, path, name="probe"):
-        self.d = d
-        self.fifo = os.path.join(d.state, "%s.%d.fifo" % (name, next(self._serial)))
-        os.mkfifo(self.fifo)
-        # Read-write: opening never waits for the probe, writing never fails on it.
-        self.fd = os.open(self.fifo, os.O_RDWR)
-        self.proc = d.start([path, self.fifo], name=name)
-        self.tags = itertools.count(1)
-        d.wait_for(lambda: "ready" in self.events(), what="the probe to start\n" + self.log())
-
-    @property
-    def pid(self):
-        return self.proc.pid
-
-    def log(self):
-        return Desk.log(self.proc)
-
-    def lines(self):
-        return [line.split(" ", 1) for line in self.log().splitlines() if " " in line]
-
-    def events(self):
-        return [text for tag, text in self.lines() if tag == "event"]
-
-    def send(self, *words):
-        tag = "q%d" % next(self.tags)
-        os.write(self.fd, (" ".join([tag, *map(str, words)]) + "\n").encode())
-        return tag
-
-    def answers(self, tag):
-        return [text for t, text in self.lines() if t == tag]
-
-    def ask(self, *words, timeout=10):
-        tag = self.send(*words)
-        return self.d.wait_for(lambda: self.answers(tag), timeout,
-                               what="an answer to %s %s\n%s" % (tag, words, self.log()))[0]
-
-    def close(self):
-        try:
-            os.close(self.fd)
-        except OSError:
-            pass
 
 
 # --------------------------------------------------------------------------
