@@ -13,7 +13,7 @@ Properties, selections and the window tree are read over our own X11 client
 input from xdotool (desk_input.py), as a person's tools would see them.
 
 Run as a script it offers what testdesk.sh needs:
-    desk.py setroot '#808080' | wait wm|cm|panel P|drawn P|nopanel [TIMEOUT]
+    desk.py [--kind KIND] setroot '#808080' | wait wm|cm|panel P|drawn P|nopanel [TIMEOUT]
 """
 
 import atexit
@@ -29,6 +29,7 @@ import threading
 import time
 import unittest
 
+import desk_kinds
 from desk_input import DeskInput
 from xwire import XConn, XError  # noqa: F401 - XError is caught by the tests as desk.XError
 
@@ -38,7 +39,6 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 
 SCREEN = (1024, 768)
 BACKGROUND = (0x80, 0x80, 0x80)
-PANEL_THICKNESS = {"bottom": 30, "top": 30, "right": 40}
 
 
 # --------------------------------------------------------------------------
@@ -78,11 +78,8 @@ def workarea(x):
     return tuple(values[:4]) if values and len(values) >= 4 else None
 
 
-def expected_workarea(panel, screen=SCREEN):
-    w, h = screen
-    t = PANEL_THICKNESS.get(panel, 0)
-    return {"bottom": (0, 0, w, h - t), "top": (0, t, w, h - t),
-            "right": (0, 0, w - t, h)}.get(panel, (0, 0, w, h))
+def expected_workarea(panel, screen=SCREEN, kind="openbox"):
+    return desk_kinds.kind(kind).expected_workarea(panel, screen)
 
 
 def wm_ready(x):
@@ -92,25 +89,18 @@ def wm_ready(x):
     return x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") == check[:1]
 
 
-def panel_window(x):
-    """tint2's panel window (the client window, inside openbox's frame), or None."""
-    for w in x.cardinals(x.root, "_NET_CLIENT_LIST") or []:
-        try:
-            cls = x.text(w, "WM_CLASS")
-            if cls and cls.split("\0")[0] == "tint2" and x.map_state(w) == 2:
-                return w
-        except XError:
-            continue
-    return None
+def panel_window(x, kind="openbox"):
+    """The panel's window (the client window, inside any frame), or None."""
+    return desk_kinds.kind(kind).panel_window(x)
 
 
-def panel_ready(x, panel):
-    return (panel_window(x) is not None and x.selection_owner("_NET_SYSTEM_TRAY_S0") != 0
-            and workarea(x) == expected_workarea(panel, (x.width, x.height)))
+def panel_ready(x, panel, kind="openbox"):
+    return (panel_window(x, kind) is not None and x.selection_owner("_NET_SYSTEM_TRAY_S0") != 0
+            and workarea(x) == expected_workarea(panel, (x.width, x.height), kind))
 
 
-def no_panel(x):
-    return (panel_window(x) is None and x.selection_owner("_NET_SYSTEM_TRAY_S0") == 0
+def no_panel(x, kind="openbox"):
+    return (panel_window(x, kind) is None and x.selection_owner("_NET_SYSTEM_TRAY_S0") == 0
             and workarea(x) == (0, 0, x.width, x.height))
 
 
@@ -127,16 +117,16 @@ def screen_pixel(x_, y_, env=None):
     return tuple(r.stdout[:3])
 
 
-def desktop_drawn(x, panel):
+def desktop_drawn(x, panel, kind="openbox"):
     """The screen shows what it should: the grey desktop beside the work
-    area's edge and, with a panel, tint2's strip painted in its place (the
+    area's edge and, with a panel, its strip painted in its place (the
     compositor paints the first frames a little after it starts)."""
-    wx, wy, ww, wh = expected_workarea(panel, (x.width, x.height))
+    wx, wy, ww, wh = expected_workarea(panel, (x.width, x.height), kind)
     if screen_pixel(wx + ww // 2, wy + wh // 2) != BACKGROUND:
         return False
-    if panel not in PANEL_THICKNESS:
+    t = desk_kinds.kind(kind).thickness.get(panel)
+    if not t:
         return True
-    t = PANEL_THICKNESS[panel]
     px, py = {"bottom": (x.width // 2, x.height - t // 2), "top": (x.width // 2, t // 2),
               "right": (x.width - t // 2, x.height // 2)}[panel]
     return screen_pixel(px, py) != BACKGROUND
@@ -237,15 +227,23 @@ def _watch_signals(begin):
 class Desk(DeskInput):
     """A private X desktop for one test; a context manager.
 
-    panel: "bottom" (30 px), "top" (30 px), "right" (40 px) or "none".
-    compositor: False starts no picom (opacity is then not drawn).
+    kind: "openbox" (openbox, picom, tint2), "bare" (openbox and picom, no
+    panel) or "xfce" (xfwm4 composited, xfce4-panel with a status-notifier
+    tray, on a session bus of the desk's own); see desk_kinds.py.
+    panel: "bottom" (30 px), "top" (30 px), "right" (40 px) or "none", as
+    the kind offers them; None: the kind's first.
+    compositor: False starts no compositor (opacity is then not drawn).
     keep: keep the state dir (logs) after stop; also $NIMBET_E2E_KEEP=1."""
 
-    def __init__(self, panel="bottom", compositor=True, keep=None):
-        if panel not in ("bottom", "top", "right", "none"):
-            raise ValueError("panel must be bottom, top, right or none, not %r" % panel)
+    def __init__(self, panel=None, compositor=True, keep=None, kind="openbox"):
+        self.kind = desk_kinds.kind(kind)
+        panel = panel or self.kind.panels[0]
+        if panel not in self.kind.panels:
+            raise ValueError("the %s desk offers the panels %s, not %r"
+                             % (kind, ", ".join(self.kind.panels), panel))
         self.panel = panel
         self.compositor = compositor
+        self.bus = None  # the desk's session bus address, on a kind that has one
         self.keep = keep if keep is not None else os.environ.get("NIMBET_E2E_KEEP") == "1"
         self.display = None
         self.state = None
@@ -269,7 +267,7 @@ class Desk(DeskInput):
     def begin(self):
         if self.state:
             return self
-        args = [TESTDESK, "start", "--panel", self.panel, "--owner", str(os.getpid())]
+        args = [TESTDESK, "start", "--kind", self.kind.name, "--panel", self.panel, "--owner", str(os.getpid())]
         if not self.compositor:
             args.append("--no-compositor")
         r = subprocess.run(args, capture_output=True, text=True, timeout=90)
@@ -285,6 +283,7 @@ class Desk(DeskInput):
                 values[key] = shlex.split(value)[0] if value else ""
         self.display = values["DISPLAY"]
         self.state = values["TESTDESK_STATE"]
+        self.bus = values.get("DBUS_SESSION_BUS_ADDRESS")
         home = os.path.join(self.state, "home")
         env = dict(os.environ)
         for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER", "XAUTHORITY",
@@ -297,9 +296,10 @@ class Desk(DeskInput):
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "XDG_SESSION_TYPE": "x11",
-            # No session bus: Qt's tray icon docks by XEmbed and nothing
-            # reaches the developer's own desktop.
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.state, "no-session-bus"),
+            # The desk's own bus, where it has one (Qt's tray icon then
+            # registers as a status-notifier item); else none: the icon docks
+            # by XEmbed. Either way nothing reaches the developer's desktop.
+            "DBUS_SESSION_BUS_ADDRESS": self.bus or "unix:path=" + os.path.join(self.state, "no-session-bus"),
         })
         runtime = os.path.join(self.state, "runtime")
         os.makedirs(home, exist_ok=True)
@@ -469,7 +469,7 @@ class Desk(DeskInput):
         report = {}
         if not self.state:
             return report
-        for name in ("xvfb", "openbox", "tint2", "picom", "watchdog"):
+        for name in ("xvfb",) + self.kind.daemons + ("watchdog",):
             try:
                 with open(os.path.join(self.state, name + ".pid")) as f:
                     pid = int(f.read().strip())
@@ -612,11 +612,11 @@ class Desk(DeskInput):
         return self._xcall(workarea)
 
     def expected_workarea(self):
-        return expected_workarea(self.panel, self.screen)
+        return self.kind.expected_workarea(self.panel, self.screen)
 
     def panel_window(self):
-        """tint2's window, or None when no panel runs."""
-        return self._xcall(panel_window)
+        """The panel's window (tint2's, xfce4-panel's), or None when no panel runs."""
+        return self._xcall(self.kind.panel_window)
 
     def panel_geometry(self):
         w = self.panel_window()
@@ -714,12 +714,96 @@ class Desk(DeskInput):
     def tray_icons_of(self, pid):
         return [i for i in self.tray_icons() if i["pid"] == pid]
 
+    # -- the status-notifier tray (a desk with a bus of its own)
+
+    def dbus(self, dest, path, method, *args, timeout=10):
+        """dbus-send --print-reply on the desk's bus: the reply as text.
+        args in dbus-send's notation, e.g. "string:org.kde.StatusNotifierWatcher"."""
+        if not self.bus:
+            raise DeskError("the %s desk has no session bus" % self.kind.name)
+        return self.run(["dbus-send", "--session", "--print-reply", "--dest=" + dest, path, method, *args],
+                        timeout=timeout).stdout
+
+    def status_items(self):
+        """The items registered with org.kde.StatusNotifierWatcher, as it
+        names them ("SERVICE/PATH", e.g. ":1.10/StatusNotifierItem")."""
+        reply = self.dbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                          "org.freedesktop.DBus.Properties.Get", "string:org.kde.StatusNotifierWatcher",
+                          "string:RegisteredStatusNotifierItems")
+        return re.findall(r'string "([^"]*)"', reply)
+
+    def bus_pid(self, name):
+        """The pid of the process that owns a name on the desk's bus."""
+        reply = self.dbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + name)
+        return int(re.search(r"uint32 (\d+)", reply).group(1))
+
+    def status_items_of(self, pid):
+        """The registered items of a process."""
+        out = []
+        for item in self.status_items():
+            service = item.split("/", 1)[0]
+            try:
+                if self.bus_pid(service) == pid:
+                    out.append(item)
+            except (subprocess.CalledProcessError, AttributeError):
+                continue  # its owner gone meanwhile
+        return out
+
+    def tray_area(self):
+        """(x, y, w, h) of the panel's tray on the screen, or None."""
+        return self._safe(self.kind.tray_area)
+
+    def status_icon_place(self, pid, threshold=60):
+        """Where the panel draws the status-notifier icon of pid: the box
+        (x, y, w, h) of what its tray draws apart from its background, or
+        None while nothing is drawn. An item carries no place of its own,
+        so pid's item must be the tray's only one (checked)."""
+        items = self.status_items()
+        mine = self.status_items_of(pid)
+        if not mine:
+            return None
+        if len(items) != 1:
+            raise DeskError("the tray holds %d items (%s): the icon of %d is not told apart"
+                            % (len(items), items, pid))
+        area = self.tray_area()
+        if not area or area[2] < 2:
+            return None
+        panel = self.panel_geometry()
+        if not panel:
+            return None
+        # The panel's colour: the commonest of its strip, most of it bare.
+        counts = {}
+        for row in self.region(*panel):
+            for p in row:
+                counts[p] = counts.get(p, 0) + 1
+        background = max(counts, key=counts.get)
+        x0, y0, w, h = area
+        pixels = self.region(*area)
+        drawn = [(cx, cy) for cy, row in enumerate(pixels) for cx, p in enumerate(row)
+                 if sum(abs(a - b) for a, b in zip(p, background)) > threshold]
+        if not drawn:
+            return None
+        xs, ys = [p[0] for p in drawn], [p[1] for p in drawn]
+        return x0 + min(xs), y0 + min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
     # -- what is drawn
 
     def pixel(self, x, y):
         """(r, g, b) 0-255 of the screen at (x, y), read with import."""
         self._require()
         return screen_pixel(x, y, self.env)
+
+    def region(self, x, y, w, h):
+        """The screen's pixels in a rectangle: rows of (r, g, b)."""
+        self._require()
+        r = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
+                            "-depth", "8", "rgb:-"], env=self.env, capture_output=True, timeout=30)
+        if r.returncode != 0 or len(r.stdout) < w * h * 3:
+            raise RuntimeError("import failed: %s" % r.stderr.decode(errors="replace").strip())
+        data = r.stdout
+        return [[tuple(data[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)]
+                for row in range(h)]
 
     def screenshot(self, path):
         """Save the whole screen as an image (format from the file name); the path."""
@@ -732,10 +816,51 @@ class Desk(DeskInput):
 
 
 # --------------------------------------------------------------------------
+# One desk for a test class
+
+
+class DeskTest(unittest.TestCase):
+    """One desk for the whole class, of the kind, panel and compositor the
+    class names (a desk takes seconds to start: one a class keeps the run
+    short). Each process a test starts goes into self.started (a Popen, or
+    an object with .proc and .close() where it holds files) and is ended
+    after the test."""
+    kind = "openbox"
+    panel = None  # the kind's first
+    compositor = False
+
+    @classmethod
+    def needs(cls):
+        """Finds what the class tests; skips the class when it is not built."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.needs()
+        cls.d = Desk(cls.panel, compositor=cls.compositor, kind=cls.kind)
+        cls.d.begin()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.d.stop()
+
+    def setUp(self):
+        self.started = []
+
+    def tearDown(self):
+        for p in self.started:
+            self.d.kill(getattr(p, "proc", p))
+            if hasattr(p, "close"):
+                p.close()
+
+
+# --------------------------------------------------------------------------
 # Command line, for testdesk.sh
 
 
 def _main(argv):
+    kind = "openbox"
+    if len(argv) >= 2 and argv[0] == "--kind":
+        kind, argv = argv[1], argv[2:]
     if len(argv) >= 2 and argv[0] == "setroot":
         x = XConn()
         x.set_root_colour(parse_colour(argv[1]))
@@ -746,8 +871,8 @@ def _main(argv):
         arg = argv[2] if what in ("panel", "drawn") and len(argv) > 2 else None
         rest = argv[3:] if arg else argv[2:]
         timeout = float(rest[0]) if rest else 10.0
-        checks = {"wm": wm_ready, "cm": compositor_ready, "nopanel": no_panel,
-                  "panel": lambda x: panel_ready(x, arg), "drawn": lambda x: desktop_drawn(x, arg)}
+        checks = {"wm": wm_ready, "cm": compositor_ready, "nopanel": lambda x: no_panel(x, kind),
+                  "panel": lambda x: panel_ready(x, arg, kind), "drawn": lambda x: desktop_drawn(x, arg, kind)}
         if what not in checks:
             raise SystemExit("unknown condition: %s" % what)
         x = None

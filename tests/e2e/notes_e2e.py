@@ -12,11 +12,9 @@ on the screen, all from the designed twips (15 to the pixel here).
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
@@ -77,12 +75,7 @@ program = desk.program_path
 
 def region(d, x, y, w, h):
     """The screen's pixels in a rectangle: rows of (r, g, b)."""
-    r = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
-                        "-depth", "8", "rgb:-"], env=d.env, capture_output=True, timeout=30)
-    if r.returncode != 0 or len(r.stdout) < w * h * 3:
-        raise RuntimeError("import failed: %s" % r.stderr.decode(errors="replace").strip())
-    data = r.stdout
-    return [[tuple(data[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)] for row in range(h)]
+    return d.region(x, y, w, h)
 
 
 def darkest(pixels):
@@ -90,24 +83,20 @@ def darkest(pixels):
     return min(sum(p) for row in pixels for p in row)
 
 
-class NotesTest(unittest.TestCase):
-    """One desk for the class; a fresh program for every test, ended after
-    it, so that no note of one test outlives it."""
+class NotesTest(desk.DeskTest):
+    """One desk for the class (desk.DeskTest); a fresh program for every
+    test, ended after it, so that no note of one test outlives it."""
 
     panel = "bottom"
+    compositor = True
     locale = "C.UTF-8"  # the long time format is then %H:%M:%S
 
     @classmethod
-    def setUpClass(cls):
+    def needs(cls):
         program()
-        cls.d = Desk(cls.panel)
-        cls.d.begin()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.d.stop()
 
     def setUp(self):
+        super().setUp()
         self.shots = tempfile.mkdtemp(prefix="nimbet-e2e-%s." % self._testMethodName)
         if os.environ.get("NIMBET_E2E_KEEP") == "1":
             sys.stderr.write("screenshots of %s in %s\n" % (self.id(), self.shots))

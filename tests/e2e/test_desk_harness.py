@@ -13,7 +13,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 from desk import Desk  # noqa: E402
 
-DESK_PROGRAMS = ("Xvfb", "openbox", "tint2", "picom")
+DESK_PROGRAMS = ("Xvfb", "openbox", "tint2", "picom", "xfwm4", "xfce4-panel", "wrapper-2.0", "dbus-daemon",
+                 "xfconfd", "at-spi-bus-launcher", "at-spi2-registryd")
 BLUE = "#77BAF0"
 BLUE_RGB = (0x77, 0xBA, 0xF0)
 GREY = (0x80, 0x80, 0x80)
@@ -21,8 +22,9 @@ OPACITY_150 = 150 * 0x01010101  # 150/255 as _NET_WM_WINDOW_OPACITY
 
 
 def desk_processes(display):
-    """Live Xvfb/openbox/tint2/picom processes serving the display, found by
-    their command line or their DISPLAY, not by the harness's own pid files."""
+    """Live processes of a desk (Xvfb, window managers, panels, compositors,
+    the bus and what it started) serving the display, found by their command
+    line or their DISPLAY, not by the harness's own pid files."""
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
@@ -63,21 +65,26 @@ class HarnessTest(unittest.TestCase):
 
 class DesktopLayout(HarnessTest):
     def test_work_area_excludes_the_panel(self):
-        # panel, work area, the panel's strip on the screen, a point on the bare desktop
+        # kind, panel, work area, the panel's strip on the screen, a point on the bare desktop
         cases = [
-            ("bottom", (0, 0, 1024, 738), (0, 738, 1024, 30), (512, 700)),
-            ("right", (0, 0, 984, 768), (984, 0, 40, 768), (950, 384)),
-            ("top", (0, 30, 1024, 738), (0, 0, 1024, 30), (512, 40)),
-            ("none", (0, 0, 1024, 768), None, (512, 760)),
+            ("openbox", "bottom", (0, 0, 1024, 738), (0, 738, 1024, 30), (512, 700)),
+            ("openbox", "right", (0, 0, 984, 768), (984, 0, 40, 768), (950, 384)),
+            ("openbox", "top", (0, 30, 1024, 738), (0, 0, 1024, 30), (512, 40)),
+            ("openbox", "none", (0, 0, 1024, 768), None, (512, 760)),
+            ("bare", None, (0, 0, 1024, 768), None, (512, 760)),
+            # xfce4-panel of size 30 draws a line of border above it
+            ("xfce", None, (0, 0, 1024, 737), (0, 737, 1024, 31), (512, 700)),
         ]
-        for panel, work, strip, bare in cases:
-            with self.subTest(panel=panel):
-                with Desk(panel) as d:
+        for kind, panel, work, strip, bare in cases:
+            with self.subTest(kind=kind, panel=panel):
+                with Desk(panel, kind=kind) as d:
                     display = d.display
                     self.assertEqual(d.workarea(), work)
                     self.assertEqual(d.panel_geometry(), strip)
                     self.assertEqual(d.tray_owner() is not None, strip is not None)
-                    self.assertTrue(desk.wm_ready(d.x), "openbox is not the window manager")
+                    self.assertTrue(desk.wm_ready(d.x), "no window manager")
+                    manager = d.x.text(d.x.cardinals(d.x.root, "_NET_SUPPORTING_WM_CHECK")[0], "_NET_WM_NAME")
+                    self.assertEqual(manager, {"xfce": "Xfwm4"}.get(kind, "Openbox"))
                     self.assertTrue(d.colour_near(d.pixel(*bare), GREY, 0), d.pixel(*bare))
                     if strip:  # tint2 paints its strip: not the desktop's grey there
                         sx, sy, sw, sh = strip

@@ -33,7 +33,7 @@ class Probe(FifoProbe):
         super().__init__(d, probe_path())
 
 
-class SeamTest(t.DeskTest):
+class SeamTest(desk.DeskTest):
     compositor = True
 
     @classmethod

@@ -37,7 +37,7 @@ class ShellIconProbe(FifoProbe):
                                what="%s\n%s" % (what, self.log()))
 
 
-class ShellIconTest(t.DeskTest):
+class ShellIconTest(desk.DeskTest):
     @classmethod
     def needs(cls):
         desk.helper_path("e2e_shellicon_probe")

@@ -88,7 +88,7 @@ class Program:
             test.assertFalse(self.d.exists(w), "window %d outlived the program" % w)
 
 
-class TrayMenuTest(t.DeskTest):
+class TrayMenuTest(desk.DeskTest):
     @classmethod
     def needs(cls):
         desk.program_path()

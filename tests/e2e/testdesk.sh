@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# A private X desktop for end-to-end tests: Xvfb, openbox, a tint2 panel and
-# the picom compositor, on a display number of its own.
+# A private desktop for end-to-end tests on a display number of its own: Xvfb
+# with the root in #808080 and, by kind (desks/KIND.sh):
+#   openbox  openbox, the picom compositor and a tint2 panel (task list, XEmbed tray)
+#   bare     openbox and picom, no panel and no tray
+#   xfce     xfwm4 with its compositor and xfce4-panel (task list, a tray for
+#            status-notifier items and XEmbed icons) on the desk's own session bus
 #
-#   testdesk.sh start [--panel bottom|right|top|none] [--no-compositor] [--owner PID]
-#       prints "export DISPLAY=:N", "export TESTDESK_STATE=DIR" and
-#       "export TESTDESK_PANEL=..." for eval, once the window manager, the
-#       compositor, the panel's strut and tray are in place and drawn.
+#   testdesk.sh start [--kind KIND] [--panel bottom|right|top|none] [--no-compositor] [--owner PID]
+#       prints "export DISPLAY=:N", "export TESTDESK_STATE=DIR", "export
+#       TESTDESK_KIND=...", "export TESTDESK_PANEL=..." and, on a desk with a
+#       bus, "export DBUS_SESSION_BUS_ADDRESS=..." for eval, once the window
+#       manager, the compositor, the panel's strut and tray are in place and drawn.
 #       With --owner, the desk stops by itself when that process is gone
 #       (a test killed with SIGKILL leaves nothing behind).
 #   testdesk.sh stop DIR [--keep]          ends all of it; --keep keeps DIR's logs
 #   testdesk.sh stop-panel|start-panel|restart-panel DIR
 #
-# Panels: bottom and top 30 px high, right 40 px wide, none: no tint2.
-# The root is #808080; every daemon gets HOME and XDG dirs inside DIR.
+# Panels: bottom and top 30 px high, right 40 px wide, none: no panel; a kind
+# offers some of them, the first is its default. Every daemon gets HOME and
+# XDG dirs inside DIR; without a bus of the desk's own, the session bus
+# address leads nowhere, so that nothing reaches the developer's desktop.
+#
+# A kind is one file, desks/KIND.sh, sourced here. It sets kind_panels (the
+# panels it offers) and kind_daemons (the names it spawns, stopped in that
+# order), kind_bus=1 when it needs a session bus, and defines kind_tools
+# (programs it needs), kind_start (window manager, compositor, panel; waits
+# until each is ready), kind_start_panel and kind_stop_panel. It has
+# spawn, kill_daemons, wait_cond, start_bus, wait_bus_name and fail_start.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -66,11 +80,52 @@ kill_daemons() {
   for name in "$@"; do rm -f "$state/$name.pid"; done
 }
 
+# Before any daemon (and before the bus, which hands its environment to the
+# services it starts): HOME and the XDG dirs inside the state dir.
 desk_env() {
   export DISPLAY=":$disp" HOME="$state" XDG_CONFIG_HOME="$state/config" XDG_CACHE_HOME="$state/cache" \
-    XDG_DATA_HOME="$state/data" XDG_CONFIG_DIRS=/etc/xdg XDG_SESSION_TYPE=x11 \
+    XDG_DATA_HOME="$state/data" XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_DIRS=/usr/local/share:/usr/share \
+    XDG_RUNTIME_DIR="$state/runtime" XDG_SESSION_TYPE=x11 \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$state/no-session-bus"
-  unset WAYLAND_DISPLAY SESSION_MANAGER XAUTHORITY XDG_CURRENT_DESKTOP DESKTOP_SESSION XDG_RUNTIME_DIR
+  [ -s "$state/bus-address" ] && DBUS_SESSION_BUS_ADDRESS=$(cat "$state/bus-address")
+  unset WAYLAND_DISPLAY SESSION_MANAGER XAUTHORITY XDG_CURRENT_DESKTOP DESKTOP_SESSION
+  mkdir -p "$state/config" "$state/cache" "$state/data"
+  mkdir -p -m 700 "$state/runtime"
+}
+
+# The kind's file: its kind_* settings and functions.
+load_kind() {
+  kind_bus=0
+  [ -f "$here/desks/$kind.sh" ] || die "no desk kind '$kind' (desks/*.sh)"
+  # shellcheck source=/dev/null
+  . "$here/desks/$kind.sh"
+}
+
+# A session bus of the desk's own, on a socket in the state dir; the
+# services it starts (xfconfd...) live in its process group and end with it.
+start_bus() {
+  local i address="unix:path=$state/bus"
+  spawn bus dbus-daemon --session --nofork --nopidfile --address="$address"
+  for i in $(seq 200); do
+    [ -S "$state/bus" ] && break
+    alive "$(pid_of bus)" || return 1
+    sleep 0.025
+  done
+  [ -S "$state/bus" ] || return 1
+  echo "$address" >"$state/bus-address"
+  export DBUS_SESSION_BUS_ADDRESS=$address
+}
+
+# Wait until a name is owned on the desk's bus.
+wait_bus_name() {
+  local i
+  for i in $(seq $((WAIT * 20))); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q "boolean true" && return 0
+    sleep 0.05
+  done
+  echo "no owner of $1 on the bus" >>"$state/wait.log"
+  return 1
 }
 
 load_state() {
@@ -78,7 +133,10 @@ load_state() {
   [ -n "$state" ] && [ -f "$state/display" ] && [ ! -f "$state/stopped" ] || die "no running desk in '${state}'"
   disp=$(cat "$state/display")
   panel=$(cat "$state/panel")
+  kind=$(cat "$state/kind" 2>/dev/null || echo openbox)
+  compositor=$(cat "$state/compositor" 2>/dev/null || echo 1)
   desk_env
+  load_kind
 }
 
 fail_start() {
@@ -91,36 +149,7 @@ fail_start() {
   exit 1
 }
 
-wait_cond() { "$PYTHON" "$desk_py" wait "$@" "$WAIT" 2>>"$state/wait.log"; }
-
-write_tint2rc() {
-  local pos size
-  case $panel in
-    bottom) pos="bottom center horizontal"; size="100% 30" ;;
-    top)    pos="top center horizontal";    size="100% 30" ;;
-    right)  pos="center right vertical";    size="100% 40" ;;
-  esac
-  mkdir -p "$state/config/tint2"
-  # The distribution's default panel (task list, tray, clock), moved; its
-  # launcher is left out: it only looks for browsers that are not there.
-  sed -e "s/^panel_position *=.*/panel_position = $pos/" \
-      -e "s/^panel_size *=.*/panel_size = $size/" \
-      -e "s/^panel_items *=.*/panel_items = TSC/" \
-      -e "s/^strut_policy *=.*/strut_policy = follow_size/" \
-      -e "s/^autohide *=.*/autohide = 0/" \
-      /etc/xdg/tint2/tint2rc >"$state/config/tint2/tint2rc"
-}
-
-start_panel() {
-  [ "$panel" = none ] && return 0
-  [ -f "$state/config/tint2/tint2rc" ] || write_tint2rc
-  spawn tint2 tint2 -c "$state/config/tint2/tint2rc"
-}
-
-wait_panel() {
-  [ "$panel" = none ] && return 0
-  wait_cond panel "$panel"
-}
+wait_cond() { "$PYTHON" "$desk_py" --kind "$kind" wait "$@" "$WAIT" 2>>"$state/wait.log"; }
 
 # A display number nobody uses: no socket, no server lock, and our own claim
 # (mkdir is atomic) so that two desks starting at once never pick the same.
@@ -150,10 +179,12 @@ claim_display() {
 }
 
 cmd_start() {
-  panel=bottom
-  local compositor=1 owner=
+  kind=openbox panel= compositor=1
+  local owner=
   while [ $# -gt 0 ]; do
     case $1 in
+      --kind) kind=${2:-}; shift 2 ;;
+      --kind=*) kind=${1#--kind=}; shift ;;
       --panel) panel=${2:-}; shift 2 ;;
       --panel=*) panel=${1#--panel=}; shift ;;
       --no-compositor) compositor=0; shift ;;
@@ -161,15 +192,17 @@ cmd_start() {
       *) die "unknown option: $1" ;;
     esac
   done
-  case $panel in bottom|right|top|none) ;; *) die "--panel must be bottom, right, top or none" ;; esac
-  for tool in Xvfb openbox xdotool xprop xwininfo import; do
+  load_kind
+  [ -n "$panel" ] || panel=${kind_panels%% *}
+  case " $kind_panels " in *" $panel "*) ;; *) die "the $kind desk offers --panel $kind_panels, not '$panel'" ;; esac
+  for tool in Xvfb xdotool xprop xwininfo import $(kind_tools); do
     command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps.sh)"
   done
-  [ "$panel" = none ] || command -v tint2 >/dev/null || die "tint2 is not installed"
-  [ $compositor -eq 0 ] || command -v picom >/dev/null || die "picom is not installed"
 
   state=$(mktemp -d /tmp/testdesk.XXXXXX) || die "cannot make a state dir"
   echo "$panel" >"$state/panel"
+  echo "$kind" >"$state/kind"
+  echo "$compositor" >"$state/compositor"
   # Ends the desk when this start is killed half-way or, with --owner, when
   # the owner is gone however it ended (even by SIGKILL).
   spawn watchdog "$self" watch "$state" "$$" "$owner"
@@ -193,30 +226,16 @@ cmd_start() {
     [ $tries -lt 5 ] || { cat "$state/xvfb.log" >&2; rm -rf "$state"; die "Xvfb does not start"; }
   done
   desk_env
-  mkdir -p "$state/config/openbox" "$state/cache" "$state/data"
 
   "$PYTHON" "$desk_py" setroot '#808080' 2>>"$state/wait.log" || fail_start "cannot set the root background"
-
-  cp /etc/xdg/openbox/rc.xml "$state/config/openbox/rc.xml" 2>/dev/null
-  if [ -s "$state/config/openbox/rc.xml" ]; then
-    spawn openbox openbox --sm-disable --config-file "$state/config/openbox/rc.xml"
-  else
-    spawn openbox openbox --sm-disable
-  fi
-  wait_cond wm || fail_start "openbox did not set _NET_SUPPORTING_WM_CHECK"
-
-  if [ $compositor -eq 1 ]; then
-    # No configuration: no shadows, no fading, nothing but what is asked.
-    spawn picom picom --backend xrender --config /dev/null
-    # Before the panel: tint2 re-creates its panel when a compositor turns up.
-    wait_cond cm || fail_start "picom did not claim _NET_WM_CM_S0"
-  fi
-  start_panel
-  wait_panel || fail_start "tint2's panel, strut or tray did not appear"
+  kind_start
   wait_cond drawn "$panel" || fail_start "the desktop and panel were not drawn"
 
   touch "$state/started"
-  printf 'export DISPLAY=%q\nexport TESTDESK_STATE=%q\nexport TESTDESK_PANEL=%q\n' ":$disp" "$state" "$panel"
+  printf 'export DISPLAY=%q\nexport TESTDESK_STATE=%q\nexport TESTDESK_KIND=%q\nexport TESTDESK_PANEL=%q\n' \
+    ":$disp" "$state" "$kind" "$panel"
+  [ "$kind_bus" = 1 ] && printf 'export DBUS_SESSION_BUS_ADDRESS=%q\n' "$DBUS_SESSION_BUS_ADDRESS"
+  return 0
 }
 
 cmd_watch() {
@@ -251,7 +270,18 @@ cmd_stop() {
   local xpid lock
   xpid=$(pid_of xvfb)
   [ $from_watchdog -eq 1 ] || kill_daemons watchdog
-  kill_daemons picom tint2 openbox
+  kind=$(cat "$state/kind" 2>/dev/null || echo openbox)
+  kind_daemons=
+  [ -f "$here/desks/$kind.sh" ] && load_kind
+  # The kind's daemons in its order, then whatever else was spawned, then the server.
+  local f rest=()
+  kill_daemons $kind_daemons
+  for f in "$state"/*.pid; do
+    [ -e "$f" ] || continue
+    f=$(basename "$f" .pid)
+    [ "$f" = xvfb ] || [ "$f" = watchdog ] || rest+=("$f")
+  done
+  [ ${#rest[@]} -eq 0 ] || kill_daemons "${rest[@]}"
   kill_daemons xvfb
   if [ -n "$disp" ]; then
     # Xvfb removes these when it ends; after a SIGKILL, only if they are ours.
@@ -269,17 +299,15 @@ cmd_stop() {
 cmd_stop_panel() {
   load_state "${1:-}"
   [ "$panel" = none ] && die "this desk has no panel"
-  kill_daemons tint2
-  wait_cond nopanel || die "the panel's strut or tray outlived tint2"
+  kind_stop_panel
+  wait_cond nopanel || die "the panel's strut or tray outlived the panel"
 }
 
 cmd_start_panel() {
   load_state "${1:-}"
   [ "$panel" = none ] && die "this desk has no panel"
-  alive "$(pid_of tint2)" && return 0
-  start_panel
-  wait_panel || die "tint2's panel, strut or tray did not come back"
-  wait_cond drawn "$panel" || die "tint2's panel was not drawn again"
+  kind_start_panel || die "the panel, its strut or tray did not come back"
+  wait_cond drawn "$panel" || die "the panel was not drawn again"
 }
 
 case ${1:-} in

@@ -1,49 +1,15 @@
 """Helpers for the end-to-end tests of the desktop seam, the tray icon and the
-tray menu: a test case with a desk for its class, the icon as tint2 docks
-it, popup windows of a process, and reading a menu off the screen. The
-probes' client is probe_client.FifoProbe."""
+tray menu: the icon as tint2 docks it, popup windows of a process, and
+reading a menu off the screen. The probes' client is probe_client.FifoProbe,
+the test case with a desk for its class desk.DeskTest."""
 
 import os
-import subprocess
 import time
-import unittest
 
 import desk
-from desk import Desk
 
 # Longer than Qt's double-click interval (400 ms): two clicks stay apart.
 DOUBLE_CLICK_GAP = 0.6
-
-
-class DeskTest(unittest.TestCase):
-    """One desk for the whole class. Each process a test starts goes into
-    self.started (an object with .proc, and .close() where it holds files)
-    and is ended after the test."""
-    panel = "bottom"
-    compositor = False
-
-    @classmethod
-    def needs(cls):
-        """Finds what the class tests; skips the class when it is not built."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.needs()
-        cls.d = Desk(cls.panel, compositor=cls.compositor)
-        cls.d.begin()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.d.stop()
-
-    def setUp(self):
-        self.started = []
-
-    def tearDown(self):
-        for p in self.started:
-            self.d.kill(p.proc)
-            if hasattr(p, "close"):
-                p.close()
 
 
 # --------------------------------------------------------------------------
@@ -107,17 +73,11 @@ def wait_popup(d, pid, exclude=(), what="a popup window", timeout=10):
 def grab(d, geometry, save_as=None):
     """The screen's pixels inside geometry (x, y, w, h) as rows of (r, g, b);
     also saved as an image when save_as is given."""
-    x, y, w, h = geometry
-    crop = "%dx%d+%d+%d" % (w, h, x, y)
-    r = subprocess.run(["import", "-window", "root", "-crop", crop, "-depth", "8", "rgb:-"],
-                       env=d.env, capture_output=True, timeout=30)
-    if r.returncode != 0 or len(r.stdout) < w * h * 3:
-        raise RuntimeError("import failed: %s" % r.stderr.decode(errors="replace").strip())
-    data = r.stdout
+    pixels = d.region(*geometry)
     if save_as:
-        subprocess.run(["import", "-window", "root", "-crop", crop, save_as], env=d.env,
-                       capture_output=True, timeout=30)
-    return [[tuple(data[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)] for row in range(h)]
+        x, y, w, h = geometry
+        d.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), save_as], check=False)
+    return pixels
 
 
 def _brightness(rgb):

@@ -1,0 +1,98 @@
+"""The kinds of desk testdesk.sh starts (desks/KIND.sh), as the Python side
+sees them: which panels each offers, what its panel window is, how much of
+the screen the panel takes, and which daemons it runs.
+
+A new kind is desks/KIND.sh and a class here, added to KINDS."""
+
+from xwire import XError
+
+PANEL_PLACES = ("bottom", "top", "right")
+
+
+class Kind:
+    name = None
+    panels = ("none",)      # the panels the kind offers; the first is its default
+    daemons = ()            # the names testdesk.sh spawns, for health reports
+    panel_class = None      # WM_CLASS instance of the panel's window
+    thickness = {}          # pixels the panel takes from the work area, by place
+    session_bus = False     # the desk runs a session bus of its own
+    status_notifier = False  # its tray hosts status-notifier items
+
+    def expected_workarea(self, panel, screen):
+        w, h = screen
+        t = self.thickness.get(panel, 0)
+        return {"bottom": (0, 0, w, h - t), "top": (0, t, w, h - t),
+                "right": (0, 0, w - t, h)}.get(panel, (0, 0, w, h))
+
+    def panel_window(self, x):
+        """The panel's own window among the managed ones, once mapped; or None."""
+        if not self.panel_class:
+            return None
+        for w in x.cardinals(x.root, "_NET_CLIENT_LIST") or []:
+            try:
+                cls = x.text(w, "WM_CLASS")
+                if cls and cls.split("\0")[0] == self.panel_class and x.map_state(w) == 2:
+                    return w
+            except XError:
+                continue
+        return None
+
+    def tray_area(self, x):
+        """(x, y, w, h) on the screen where the tray's icons are, or None."""
+        return None
+
+
+class Openbox(Kind):
+    name = "openbox"
+    panels = ("bottom", "right", "top", "none")
+    daemons = ("openbox", "picom", "tint2")
+    panel_class = "tint2"
+    thickness = {"bottom": 30, "top": 30, "right": 40}
+
+
+class Bare(Openbox):
+    name = "bare"
+    panels = ("none",)
+    daemons = ("openbox", "picom")
+    panel_class = None
+
+
+class Xfce(Kind):
+    name = "xfce"
+    panels = ("bottom",)
+    daemons = ("bus", "xfwm4", "panel")
+    panel_class = "xfce4-panel"
+    # A panel of size 30 draws a 1-pixel border above it: 31 rows.
+    thickness = {"bottom": 31}
+    session_bus = True
+    status_notifier = True
+
+    def tray_area(self, x):
+        """The status tray plugin's window: xfce4-panel runs the plugin in a
+        process of its own (wrapper-2.0), embedded in the panel's window."""
+        panel = self.panel_window(x)
+        if not panel:
+            return None
+        todo = [(panel, 0)]
+        while todo:
+            w, depth = todo.pop()
+            for c in x.query_tree(w)[1]:
+                try:
+                    cls = x.text(c, "WM_CLASS")
+                    if cls and cls.split("\0")[0] == "wrapper-2.0" and x.map_state(c) == 2:
+                        return x.geometry(c)
+                except XError:
+                    continue
+                if depth < 3:
+                    todo.append((c, depth + 1))
+        return None
+
+
+KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce())}
+
+
+def kind(name):
+    try:
+        return KINDS[name]
+    except KeyError:
+        raise ValueError("no desk kind %r (kinds: %s)" % (name, ", ".join(sorted(KINDS)))) from None
