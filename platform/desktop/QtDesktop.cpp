@@ -19,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/desktop/Ewmh.h"
+#include "platform/desktop/SizeHold.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,7 +81,7 @@ QIcon iconFrom(const QImage& image) {
 
 }  // namespace
 
-QtDesktop::QtDesktop() = default;
+QtDesktop::QtDesktop() : sizeHold_(new SizeHold(this)) {}
 
 QtDesktop::~QtDesktop() {
     if (drag_) endDrag();
@@ -286,6 +287,8 @@ bool QtDesktop::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
+    if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
+        sizeHold_->releaseWindow(static_cast<QWindow*>(watched));
     if (event->type() == QEvent::Expose && !windowExposed_ && watched->isWindowType() &&
         static_cast<QWindow*>(watched)->isExposed()) {
         windowExposed_ = true;
@@ -296,8 +299,10 @@ bool QtDesktop::eventFilter(QObject* watched, QEvent* event) {
         if (hints_.contains(w)) {
             // Show comes before Qt maps the window: the property is still ours to
             // write, and the window manager erases it when a window is withdrawn.
-            if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous())
+            if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous()) {
+                if (xcb() && !mapped(w)) sizeHold_->hold(w);
                 applyHints(w, !mapped(w));
+            }
             else if (event->type() == QEvent::WinIdChange && w->internalWinId()) {
                 if (QWindow* h = w->windowHandle()) h->installEventFilter(this);
                 applyHints(w, !mapped(w));

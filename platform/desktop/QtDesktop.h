@@ -15,6 +15,8 @@ class QSocketNotifier;
 class QSystemTrayIcon;
 class QTimer;
 
+namespace desktop { class SizeHold; }
+
 namespace desktop {
 
 class QtDesktop : public QObject, public Desktop {
@@ -88,6 +90,7 @@ private:
     void runCloseHandler();
 
     QHash<QWidget*, WindowHints> hints_;
+    SizeHold* sizeHold_;  // fixed size until the window manager has taken the window
     std::map<std::pair<std::int32_t, std::uint32_t>, TrayEntry> tray_;
     bool windowExposed_ = false;  // a window has been drawn, or icons waited long enough
     bool dockQueued_ = false;

@@ -1,0 +1,35 @@
+#pragma once
+// Tiling window managers (i3, sway) tile every window whose size is free, with
+// a title bar, and float fixed-size ones. A window is held at its size from
+// its show until the window manager has taken it (its first expose), then its
+// size is free again: floated, it stays floating, and elsewhere nothing else
+// changes. Re-held at each show, since a hidden window is taken anew.
+// A window the program placed itself is put back where it asked to be: i3
+// offsets a floating window by the title bar it then leaves out.
+#include <QObject>
+#include <QPointer>
+#include <QHash>
+#include <QPoint>
+#include <optional>
+
+class QWidget;
+class QWindow;
+
+namespace desktop {
+
+class SizeHold : public QObject {
+public:
+    using QObject::QObject;
+
+    // At the window's show, before Qt maps it.
+    void hold(QWidget* window);
+    // Its first expose after the show: the window manager has taken it.
+    void release(QWidget* window);
+    void releaseWindow(QWindow* handle);
+    bool held(QWidget* window) const { return held_.contains(window); }
+
+private:
+    QHash<QWidget*, std::optional<QPoint>> held_;  // where the program placed it
+};
+
+}  // namespace desktop
