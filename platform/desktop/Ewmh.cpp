@@ -122,6 +122,73 @@ bool requestMoveResize(xcb_connection_t* c, xcb_window_t w, QPoint rootPos, std:
     return true;
 }
 
+namespace {
+
+xcb_atom_t internExisting(xcb_connection_t* c, const char* name) {
+    auto r = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::vector<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_window_t w) {
+    auto r = own(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!r) return {};
+    const xcb_window_t* v = xcb_query_tree_children(r.get());
+    return std::vector<xcb_window_t>(v, v + xcb_query_tree_children_length(r.get()));
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t w) {
+    auto r = own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// left, right, top, bottom of a window's strut, if it has one.
+std::optional<Struts> strutOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t partial, xcb_atom_t plain) {
+    for (xcb_atom_t property : {partial, plain}) {
+        if (property == XCB_ATOM_NONE) continue;
+        auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_CARDINAL, 0, 12), nullptr));
+        if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 16) continue;
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+        if (*std::max_element(v, v + 4) > 0xFFFF) return std::nullopt;  // no panel is that wide
+        Struts s;
+        s.left = int(v[0]);
+        s.right = int(v[1]);
+        s.top = int(v[2]);
+        s.bottom = int(v[3]);
+        return s;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t workArea = internExisting(c, "_NET_WORKAREA");
+    if (workArea != XCB_ATOM_NONE) {
+        auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, workArea, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        if (r && r->type != XCB_ATOM_NONE) return std::nullopt;
+    }
+    const xcb_atom_t partial = internExisting(c, "_NET_WM_STRUT_PARTIAL"), plain = internExisting(c, "_NET_WM_STRUT");
+    if (partial == XCB_ATOM_NONE && plain == XCB_ATOM_NONE) return std::nullopt;
+    Struts all;
+    bool any = false;
+    // A panel is a top-level window, or the client inside its frame.
+    for (xcb_window_t top : childrenOf(c, root)) {
+        if (!viewable(c, top)) continue;
+        std::optional<Struts> s = strutOf(c, top, partial, plain);
+        for (xcb_window_t inner : s ? std::vector<xcb_window_t>{} : childrenOf(c, top))
+            if ((s = strutOf(c, inner, partial, plain))) break;
+        if (!s) continue;
+        all.left = std::max(all.left, s->left);
+        all.right = std::max(all.right, s->right);
+        all.top = std::max(all.top, s->top);
+        all.bottom = std::max(all.bottom, s->bottom);
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return all;
+}
+
 // Qt sends what it buffered only when it next handles X events; a change asked
 // for from a timer or a pipe would wait for the next mouse move.
 void flushX() {

@@ -45,6 +45,14 @@ void requestState(xcb_connection_t* c, xcb_window_t w, bool add, xcb_atom_t firs
 std::uint32_t moveResizeDirection(Qt::Edges e);
 bool requestMoveResize(xcb_connection_t* c, xcb_window_t w, QPoint rootPos, std::uint32_t direction);
 
+// The screen edges panels keep for themselves (_NET_WM_STRUT_PARTIAL or
+// _NET_WM_STRUT of the mapped windows), for a window manager that publishes no
+// _NET_WORKAREA (i3); nothing when it does, or when no window keeps an edge.
+struct Struts {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c);
+
 // Sends what Qt buffered; a change asked for from a timer would otherwise wait
 // for the next X event.
 void flushX();

@@ -329,7 +329,12 @@ ScreenMetrics QtDesktop::screen() {
 std::optional<Panel> QtDesktop::panel() {
     QScreen* s = QGuiApplication::primaryScreen();
     if (!s) return std::nullopt;
-    const QRect g = s->geometry(), a = s->availableGeometry();
+    const QRect g = s->geometry();
+    QRect a = s->availableGeometry();
+    if (xcb_connection_t* c = xcb(); c && a == g) {
+        if (auto st = strutsWithoutWorkArea(c))
+            a = g.adjusted(st->left, st->top, -st->right, -st->bottom);
+    }
     if (a == g || a.isEmpty()) return std::nullopt;
     // The strip the work area leaves free at each edge: 0 left, 1 top, 2 right, 3 bottom.
     const int strip[4] = {a.left() - g.left(), a.top() - g.top(), g.right() - a.right(), g.bottom() - a.bottom()};
