@@ -264,6 +264,7 @@ bool QtDesktop::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton) leftPress_ = press->globalPosition().toPoint();
+        sizeHold_->pressed(static_cast<QWindow*>(watched));
     }
     if (drag_ && watched->isWidgetType()) {
         switch (event->type()) {
@@ -288,7 +289,7 @@ bool QtDesktop::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
-        sizeHold_->releaseWindow(static_cast<QWindow*>(watched));
+        sizeHold_->exposed(static_cast<QWindow*>(watched));
     if (event->type() == QEvent::Expose && !windowExposed_ && watched->isWindowType() &&
         static_cast<QWindow*>(watched)->isExposed()) {
         windowExposed_ = true;

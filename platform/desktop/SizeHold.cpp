@@ -17,7 +17,7 @@ void SizeHold::hold(QWidget* w) {
     held_.insert(w, w->testAttribute(Qt::WA_Moved) ? std::optional<QPoint>(w->pos()) : std::nullopt);
 }
 
-void SizeHold::release(QWidget* w) {
+void SizeHold::release(QWidget* w, bool backInPlace) {
     auto it = held_.find(w);
     if (it == held_.end()) return;
     const std::optional<QPoint> asked = *it;
@@ -25,7 +25,7 @@ void SizeHold::release(QWidget* w) {
     disconnect(w, &QObject::destroyed, this, nullptr);
     // Asked of the server directly: Qt may not have seen the offset yet, and
     // would take a move to where it thinks the window is for no move at all.
-    if (xcb_connection_t* c = ewmh::xcb(); c && asked) {
+    if (xcb_connection_t* c = ewmh::xcb(); c && asked && backInPlace) {
         const std::uint32_t xy[] = {std::uint32_t(asked->x()), std::uint32_t(asked->y())};
         xcb_configure_window(c, xcb_window_t(w->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
         xcb_flush(c);
@@ -36,9 +36,23 @@ void SizeHold::release(QWidget* w) {
     }
 }
 
-void SizeHold::releaseWindow(QWindow* handle) {
+QWidget* SizeHold::heldWidget(QWindow* handle) const {
     for (auto it = held_.cbegin(); it != held_.cend(); ++it)
-        if (it.key()->windowHandle() == handle) return release(it.key());
+        if (it.key()->windowHandle() == handle) return it.key();
+    return nullptr;
+}
+
+void SizeHold::exposed(QWindow* handle) {
+    QWidget* w = heldWidget(handle);
+    if (!w) return;
+    xcb_connection_t* c = ewmh::xcb();
+    if (!c) return release(w, false);
+    auto tree = ewmh::own(xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(w->winId())), nullptr));
+    if (!tree || tree->parent != tree->root) release(w, true);
+}
+
+void SizeHold::pressed(QWindow* handle) {
+    if (QWidget* w = heldWidget(handle)) release(w, false);
 }
 
 }  // namespace desktop
