@@ -96,12 +96,12 @@ def panel_window(x, kind="openbox"):
 
 def panel_ready(x, panel, kind="openbox"):
     return (panel_window(x, kind) is not None and x.selection_owner("_NET_SYSTEM_TRAY_S0") != 0
-            and workarea(x) == expected_workarea(panel, (x.width, x.height), kind))
+            and desk_kinds.kind(kind).published_workarea(x) == expected_workarea(panel, (x.width, x.height), kind))
 
 
 def no_panel(x, kind="openbox"):
     return (panel_window(x, kind) is None and x.selection_owner("_NET_SYSTEM_TRAY_S0") == 0
-            and workarea(x) == (0, 0, x.width, x.height))
+            and desk_kinds.kind(kind).published_workarea(x) == (0, 0, x.width, x.height))
 
 
 def compositor_ready(x):
@@ -228,8 +228,9 @@ class Desk(DeskInput):
     """A private X desktop for one test; a context manager.
 
     kind: "openbox" (openbox, picom, tint2), "bare" (openbox and picom, no
-    panel) or "xfce" (xfwm4 composited, xfce4-panel with a status-notifier
-    tray, on a session bus of the desk's own); see desk_kinds.py.
+    panel), "xfce" (xfwm4 composited, xfce4-panel with a status-notifier
+    tray, on a session bus of the desk's own) or "i3" (i3 with its bar and
+    picom); see desk_kinds.py.
     panel: "bottom" (30 px), "top" (30 px), "right" (40 px) or "none", as
     the kind offers them; None: the kind's first.
     compositor: False starts no compositor (opacity is then not drawn).
@@ -543,6 +544,20 @@ class Desk(DeskInput):
         ext = self._safe(lambda x: x.cardinals(w, "_NET_FRAME_EXTENTS")) or [0, 0, 0, 0]
         left, right, top, bottom = ext[:4]
         return g[0] - left, g[1] - top, g[2] + left + right, g[3] + top + bottom
+
+    def outer_geometry(self, w):
+        """geometry() of the window manager's frame around w (w's ancestor
+        that is a child of the root), or of w itself when not reparented:
+        what the window takes of the screen, title bar and border included."""
+        def top(x):
+            w_ = w
+            while True:
+                parent = x.query_tree(w_)[0]
+                if parent in (0, x.root):
+                    return w_
+                w_ = parent
+        frame = self._safe(top)
+        return self.geometry(frame) if frame else None
 
     def net_wm_state(self, w):
         """_NET_WM_STATE atom names, e.g. ['_NET_WM_STATE_ABOVE']; [] when unset or gone."""

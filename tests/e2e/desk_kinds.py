@@ -41,6 +41,11 @@ class Kind:
         """(x, y, w, h) on the screen where the tray's icons are, or None."""
         return None
 
+    def published_workarea(self, x):
+        """The work area as the window manager publishes it (_NET_WORKAREA)."""
+        values = x.cardinals(x.root, "_NET_WORKAREA")
+        return tuple(values[:4]) if values and len(values) >= 4 else None
+
 
 class Openbox(Kind):
     name = "openbox"
@@ -88,7 +93,37 @@ class Xfce(Kind):
         return None
 
 
-KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce())}
+class I3(Kind):
+    """i3 publishes no work area: its bar's strut is what the bar keeps."""
+    name = "i3"
+    panels = ("bottom", "none")
+    daemons = ("i3", "picom")
+    thickness = {"bottom": 19}  # the bar in Liberation Mono 8
+
+    def panel_window(self, x):
+        """i3's bar: a dock inside i3's frame, in no client list."""
+        for top in x.query_tree(x.root)[1]:
+            try:
+                for w in [top] + x.query_tree(top)[1]:
+                    cls = x.text(w, "WM_CLASS")
+                    if cls and cls.split("\0")[1:2] == ["i3bar"] and x.map_state(w) == 2:
+                        return w
+            except XError:
+                continue
+        return None
+
+    def published_workarea(self, x):
+        bar = self.panel_window(x)
+        left, right, top, bottom = ((x.cardinals(bar, "_NET_WM_STRUT_PARTIAL") if bar else None)
+                                    or [0, 0, 0, 0])[:4]
+        return left, top, x.width - left - right, x.height - top - bottom
+
+    def tray_area(self, x):
+        bar = self.panel_window(x)
+        return x.geometry(bar) if bar else None
+
+
+KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3())}
 
 
 def kind(name):
