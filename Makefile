@@ -1,10 +1,12 @@
 # make run: install what is missing, build, start the program.
 # make test: install what is missing, build (also with sanitizers), run ctest.
+# make desktops: one scenario on every desktop that starts here (installs them
+# first, which make test never does), written into docs/desktops.md.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan deps bench clean
+.PHONY: run test build build-asan deps bench desktops clean
 
 deps:
 	@scripts/install-deps.sh
@@ -24,6 +26,9 @@ test: build build-asan
 	# A real desktop can stall under load: an end-to-end test gets one more try.
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:2
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
+
+desktops: build
+	@scripts/desktops.sh $(BUILD)
 
 bench: build
 	@bench/run.sh $(BUILD)

@@ -271,7 +271,7 @@ class Desk(DeskInput):
         args = [TESTDESK, "start", "--kind", self.kind.name, "--panel", self.panel, "--owner", str(os.getpid())]
         if not self.compositor:
             args.append("--no-compositor")
-        r = subprocess.run(args, capture_output=True, text=True, timeout=90)
+        r = subprocess.run(args, capture_output=True, text=True, timeout=180)
         if r.returncode != 0:
             raise DeskError("testdesk.sh start failed (%d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
         values = {}

@@ -93,6 +93,14 @@ class Xfce(Kind):
         return None
 
 
+class Kwin(Openbox):
+    """kwin_x11 with tint2 (make desktops only)."""
+    name = "kwin"
+    panels = ("bottom", "none")
+    daemons = ("bus", "kwin", "tint2")
+    session_bus = True
+
+
 class I3(Kind):
     """i3 publishes no work area: its bar's strut is what the bar keeps."""
     name = "i3"
@@ -123,7 +131,7 @@ class I3(Kind):
         return x.geometry(bar) if bar else None
 
 
-KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3())}
+KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3(), Kwin())}
 
 
 def kind(name):

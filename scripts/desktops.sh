@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# make desktops: one scenario on every desktop that starts here, written into
+# docs/desktops.md. Installs the desktops it needs first (large: kwin-x11
+# alone is some 140 packages), which make test never does.
+#   scripts/desktops.sh BUILD_DIR [--only KIND,...]
+set -euo pipefail
+build=${1:?build dir}; shift
+pkgs=(kwin-x11 sway xwayland i3-wm xfwm4 xfce4-panel util-linux)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+here=$(cd "$(dirname "$0")/.." && pwd)
+NIMBET_BUILD=$(cd "$build" && pwd) exec python3 "$here/tests/e2e/desktops.py" "$@"

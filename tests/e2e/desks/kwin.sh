@@ -1,0 +1,31 @@
+# The kwin desk: KDE's kwin_x11 compositing with OpenGL, on a session bus of
+# the desk's own, and a tint2 panel (task list and XEmbed tray); no Plasma
+# shell. Only for make desktops (kwin-x11 is large). Sourced by testdesk.sh.
+
+# tint2's configuration and panel, as on the openbox desk.
+. "$here/desks/openbox.sh"
+
+kind_panels="bottom none"
+kind_daemons="tint2 kwin bus"
+kind_bus=1
+
+kind_tools() {
+  echo kwin_x11 dbus-daemon
+  [ "$panel" = none ] || echo tint2
+}
+
+kind_start() {
+  start_bus || fail_start "the session bus did not start"
+  # kwin takes half a minute to come up on Xvfb; it draws opacity only while
+  # it really composites, which O2 (OpenGL 2) does here.
+  if [ "$compositor" -eq 1 ]; then
+    KWIN_COMPOSE=O2 spawn kwin kwin_x11
+  else
+    KWIN_COMPOSE=N spawn kwin kwin_x11
+  fi
+  WAIT=90 wait_cond wm || fail_start "kwin_x11 did not set _NET_SUPPORTING_WM_CHECK"
+  if [ "$compositor" -eq 1 ]; then
+    WAIT=60 wait_cond cm || fail_start "kwin_x11 did not claim _NET_WM_CM_S0"
+  fi
+  kind_start_panel || fail_start "tint2's panel, strut or tray did not appear"
+}

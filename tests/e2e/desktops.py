@@ -1,0 +1,476 @@
+#!/usr/bin/env python3
+"""One scenario on every desktop that starts here, as a person goes through
+it: start, placement, Create, opacity, keep-above, drag, grip, roll-up, hide
+till a reminder and back in place, tray menu, Exit. Each step is measured
+and reported, never stopped at: a desktop that fails one step still shows
+the rest. Writes the matrix into docs/desktops.md between its markers.
+
+    desktops.py [--only NAME,...] [--out docs/desktops.md]
+    desktops.py --sway-inside RESULT.json   (run by itself in a namespace)
+"""
+
+import json
+import math
+import os
+import platform
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desk  # noqa: E402
+from desk import Desk  # noqa: E402
+import tray_e2e as t  # noqa: E402
+from notes_e2e import (ABOVE, BACK_COLOUR, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,  # noqa: E402
+                       OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
+                       TEXT3, NotesTest, blend)
+
+BEGIN = "<!-- desktops:begin (written by make desktops) -->"
+END = "<!-- desktops:end -->"
+STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
+         "grip", "roll-up", "hide till a reminder, back in place", "tray menu", "Exit"]
+EXIT_ROW = 4  # "Exit" among the tray menu's commands
+
+
+class Helper(NotesTest):
+    """NotesTest's places and clicks, without a test run around them."""
+
+    def runTest(self):
+        pass
+
+
+class Scenario:
+    def __init__(self, d, shots):
+        self.d = d
+        self.h = Helper()
+        self.h.d = d
+        self.h.shots = shots
+        os.makedirs(shots, exist_ok=True)
+        self.h.notes = []
+        self.results = {}
+        self.note = None
+
+    def record(self, step, ok, value):
+        self.results[step] = {"ok": ok, "value": value}
+
+    def step(self, name, fn):
+        try:
+            ok, value = fn()
+        except Exception as e:  # noqa: BLE001 - a failed step is a measured result
+            ok, value = False, "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")
+        self.record(name, ok, value)
+        return ok
+
+    # -- the steps
+
+    def start(self):
+        began = time.monotonic()
+        self.proc = self.d.start([desk.program_path()], env={"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
+        self.h.proc = self.proc
+        self.launcher = self.d.wait_for(lambda: self.d.client_windows(self.proc.pid) or self.named_window(),
+                                        20, what="the launcher mapped")[0]
+        self.h.launcher = self.launcher
+        self.d.wait_for(lambda: self.d.geometry(self.launcher)[2:] == LAUNCHER_SIZE, 10, what="its size")
+        return True, "launcher mapped in %.1f s" % (time.monotonic() - began)
+
+    def named_window(self):
+        """A compositor that keeps no client list: the program's mapped windows."""
+        return [w for w in self.d.windows(self.proc.pid) if (self.d.geometry(w) or (0, 0, 0, 0))[2:] == LAUNCHER_SIZE]
+
+    def work_area(self):
+        kind = getattr(self.d, "kind", None)
+        wa = self.d._safe(kind.published_workarea) if kind else None
+        return wa or (0, 0) + self.d.screen
+
+    def placement(self):
+        x, y, w, h = self.work_area()
+        expected = (x + w - LAUNCHER_SIZE[0], y + h - LAUNCHER_SIZE[1]) + LAUNCHER_SIZE
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.launcher) == expected, 3)
+        except TimeoutError:
+            pass
+        g = self.d.geometry(self.launcher)
+        return g == expected, "%s, corner of the work area %s" % (fmt(g), fmt((x, y, w, h)))
+
+    def frameless(self):
+        g, outer = self.d.geometry(self.launcher), self.d.outer_geometry(self.launcher)
+        state = self.d.net_wm_state(self.launcher)
+        listed = self.d.in_taskbar(self.launcher) if self.d.panel_window() else None
+        ok = outer == g and SKIP_TASKBAR in state and not listed
+        return ok, "frame %s; %s; task list: %s" % (
+            "none" if outer == g else fmt(outer), "skip-taskbar" if SKIP_TASKBAR in state else "state " + short(state),
+            {None: "none here", True: "listed", False: "not listed"}[listed])
+
+    def create(self):
+        self.note = self.h.create_note()
+        g = self.d.geometry(self.note)
+        ok = g[2:] == NOTE_SIZE and self.d.outer_geometry(self.note) == g
+        return ok, "%s%s" % (fmt(g), "" if self.d.outer_geometry(self.note) == g else ", framed")
+
+    def opacity(self):
+        value = self.d.opacity(self.note)
+        point = self.h.client_point(self.note, 6, 100)
+        want = blend(BACK_COLOUR)
+        try:
+            self.d.wait_for(lambda: Desk.colour_near(self.d.pixel(*point), want), 3)
+        except TimeoutError:
+            pass
+        seen = self.d.pixel(*point)
+        drawn = Desk.colour_near(seen, want)
+        return value == OPACITY_150 and drawn, "property %s; drawn %s (150/255 over grey: %s)" % (
+            "150/255" if value == OPACITY_150 else value, "#%02X%02X%02X" % seen, "#%02X%02X%02X" % want)
+
+    def keep_above(self):
+        self.h.press_title_button(self.note, ON_TOP)
+        try:
+            self.d.wait_for(lambda: ABOVE in self.d.net_wm_state(self.note), 3)
+        except TimeoutError:
+            pass
+        state = self.d.net_wm_state(self.note)
+        supported = ABOVE in self.d._safe(lambda x: x.atoms(x.root, "_NET_SUPPORTED"), [])
+        if ABOVE not in state and not supported:
+            return None, "not offered: no _NET_WM_STATE_ABOVE in _NET_SUPPORTED; state %s" % short(state)
+        return ABOVE in state, "state %s" % short(state)
+
+    def drag(self):
+        x0, y0, w, h = self.d.geometry(self.note)
+        sx, sy = self.h.client_point(self.note, 6, 60)
+        self.d.drag(sx, sy, sx - 80, sy - 60, steps=8)
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.note)[:2] == (x0 - 80, y0 - 60), 3)
+        except TimeoutError:
+            pass
+        x, y, _, _ = self.d.geometry(self.note)
+        return (x - x0, y - y0) == (-80, -60), "moved by %+d, %+d of -80, -60" % (x - x0, y - y0)
+
+    def grip(self):
+        _, _, w0, h0 = self.d.geometry(self.note)
+        gx, gy = self.h.grip_centre(self.note)
+        self.d.drag(gx, gy, gx + 50, gy + 40, steps=8)
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.note)[2:] == (w0 + 50, h0 + 40), 3)
+        except TimeoutError:
+            pass
+        _, _, w, h = self.d.geometry(self.note)
+        return (w, h) == (w0 + 50, h0 + 40), "%d x %d from %d x %d (+50, +40 asked)" % (w, h, w0, h0)
+
+    def roll_up(self):
+        before = self.d.geometry(self.note)
+        self.h.press_title_button(self.note, ROLL)
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.note)[3] == ROLLED_HEIGHT, 3)
+        except TimeoutError:
+            pass
+        rolled = self.d.geometry(self.note)
+        self.h.press_title_button(self.note, ROLL)
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.note) == before, 3)
+        except TimeoutError:
+            pass
+        back = self.d.geometry(self.note)
+        return rolled[3] == ROLLED_HEIGHT and back == before, "rolled %d px high, then %s" % (
+            rolled[3], "back" if back == before else fmt(back))
+
+    def hide_and_remind(self):
+        note = self.note
+        before = self.d.geometry(note)
+        self.h.press_title_button(note, REMINDERS)
+        self.d.wait_for(lambda: self.h.panel_shown(note), 5, what="the reminder panel")
+        moment = math.ceil(time.time()) + 4
+        self.h.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
+        self.h.panel_click(note, OPTION2)
+        self.h.panel_click(note, LABEL4, dx=5, dy=5)
+        self.d.wait_for(lambda: not self.h.panel_shown(note), 5, what="the panel closed")
+        self.h.press_title_button(note, HIDE)
+        self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
+        hidden = time.time() < moment
+        self.d.wait_for(lambda: self.d.mapped(note), moment - time.time() + 10, what="the note back")
+        time.sleep(0.5)
+        after = self.d.geometry(note)
+        ok = hidden and after == before
+        return ok, "back %s%s" % ("in place" if after == before else "at %s, was %s" % (fmt(after), fmt(before)),
+                                  "" if hidden else " (hidden too late to tell)")
+
+    def tray_menu(self):
+        icons = t.docked(self.d, self.proc.pid) if self.d.panel_window() else []
+        if not icons:
+            items = self.d.status_items_of(self.proc.pid) if getattr(self.d, "bus", None) else []
+            if items:
+                self.menu_way = None
+                return None, "a status-notifier item (%s); its menu: see Tray menus" % items[0].split("/")[0]
+            return False, "no icon docked"
+        self.icon = icons[0]
+        time.sleep(t.DOUBLE_CLICK_GAP)
+        self.d.click(*t.centre(self.icon["geometry"]), button=3)
+        menu = t.wait_menu(self.d, self.proc.pid, what="the tray menu", timeout=5)
+        g = t.wait_stable(lambda: self.d.geometry(menu))
+        rows = t.wait_stable(lambda: t.menu_layout(t.grab(self.d, g)))
+        commands = [(top, bottom) for kind, top, bottom in rows if kind == "text"]
+        self.menu_way = (g, commands)
+        return len(commands) == 5, "XEmbed icon; menu of %d commands at %s" % (len(commands), fmt(g[:2]))
+
+    def exit(self):
+        windows = self.d.client_windows(self.proc.pid)
+        if getattr(self, "menu_way", None):
+            (x, y, w, _h), commands = self.menu_way
+            top, bottom = commands[EXIT_ROW]
+            self.d.click(x + w // 2, y + (top + bottom) // 2)
+            how = "Exit from the tray menu"
+        else:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            how = "no menu: SIGTERM"
+        code = self.proc.wait(10)
+        left = [w for w in windows if self.d.exists(w)]
+        icons = t.docked(self.d, self.proc.pid) if self.d.panel_window() else []
+        ok = code == 0 and not left and not icons and how.startswith("Exit")
+        return ok, "%s: status %d, %d windows and %d icons left" % (how, code, len(left), len(icons))
+
+    def shot(self, name, window=None):
+        try:
+            self.h.screenshot(name, window)
+        except Exception:  # noqa: BLE001 - a picture is a help, not a step
+            pass
+
+    def run(self):
+        if not self.step("start", self.start):
+            return self.results
+        self.step("placement", self.placement)
+        self.step("frameless, off the task list", self.frameless)
+        self.shot("launcher")
+        if self.step("Create", self.create):
+            self.step("opacity", self.opacity)
+            self.step("keep-above", self.keep_above)
+            self.step("drag", self.drag)
+            self.step("grip", self.grip)
+            self.step("roll-up", self.roll_up)
+            self.shot("note")
+            self.step("hide till a reminder, back in place", self.hide_and_remind)
+        self.step("tray menu", self.tray_menu)
+        self.step("Exit", self.exit)
+        return self.results
+
+
+def fmt(g):
+    if g is None:
+        return "none"
+    if len(g) == 2:
+        return "%d, %d" % g
+    return "%d x %d at %d, %d" % (g[2], g[3], g[0], g[1])
+
+
+def short(state):
+    names = [s.replace("_NET_WM_STATE_", "").lower() for s in state]
+    return ", ".join(names) if names else "empty"
+
+
+def version(cmd):
+    try:
+        r = subprocess.run(cmd, capture_output=True, text=True, timeout=20)
+        text = (r.stdout or r.stderr).strip().splitlines()
+        return text[0].strip() if text else "?"
+    except (OSError, subprocess.SubprocessError):
+        return "?"
+
+
+def package_version(name):
+    r = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], capture_output=True, text=True)
+    return r.stdout.strip() if r.returncode == 0 else None
+
+
+# --------------------------------------------------------------------------
+# The desktops
+
+
+X11_DESKS = [
+    # (name shown, desk kind, packages whose versions the matrix names)
+    ("openbox + tint2", "openbox", ["openbox", "tint2", "picom"]),
+    ("xfwm4 + xfce4-panel", "xfce", ["xfwm4", "xfce4-panel"]),
+    ("kwin_x11 + tint2", "kwin", ["kwin-x11", "tint2"]),
+    ("i3 + i3bar", "i3", ["i3-wm", "picom"]),
+]
+
+
+def run_x11(kind, shots):
+    with Desk(kind=kind, compositor=True) as d:
+        return Scenario(d, shots).run()
+
+
+class SwayDesk(Desk):
+    """sway, headless, with XWayland, in this process's own namespace (a
+    private /tmp, no network); sway itself as nobody, since it will not
+    run as root."""
+
+    def __init__(self):
+        super().__init__()
+        self.kind = None
+
+    def begin(self):
+        home = tempfile.mkdtemp(prefix="sway.", dir="/tmp")
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        with open(os.path.join(home, "config"), "w") as f:
+            f.write("output HEADLESS-1 resolution 1024x768 position 0,0 bg #808080 solid_color\n"
+                    "xwayland enable\n")
+        for root, dirs, files in os.walk(home):
+            for n in dirs + files + ["."]:
+                os.chown(os.path.join(root, n), 65534, 65534)
+        env = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
+               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        self.sway = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                      "sway", "-c", os.path.join(home, "config")], env=env,
+                                     stdout=open(os.path.join(home, "sway.log"), "w"), stderr=subprocess.STDOUT,
+                                     start_new_session=True)
+        sockets = wait_for_files("/tmp/.X11-unix/X*", 20)
+        self.display = ":" + sockets[0].rsplit("X", 1)[1]
+        self.state = home
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=home, XDG_RUNTIME_DIR=runtime,
+                        XDG_SESSION_TYPE="x11", DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        desk.wait_for(lambda: desk.XConn(self.display), 20, what="XWayland")
+        time.sleep(1)
+        return self
+
+    def stop(self):
+        for p in list(self._procs):
+            self.kill(p)
+        if getattr(self, "sway", None):
+            os.killpg(self.sway.pid, signal.SIGTERM)
+            self.sway.wait(10)
+            self.sway = None
+
+    def panel_window(self):
+        return None
+
+    def in_taskbar(self, w):
+        return False
+
+
+def wait_for_files(pattern, timeout):
+    import glob
+    return desk.wait_for(lambda: sorted(glob.glob(pattern)), timeout, what=pattern)
+
+
+def sway_inside(out):
+    shots = os.path.join(os.path.dirname(out), "sway")
+    os.makedirs(shots, exist_ok=True)
+    d = SwayDesk()
+    try:
+        d.begin()
+        results = Scenario(d, shots).run()
+    except Exception as e:  # noqa: BLE001 - reported in the matrix
+        results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, e)}}
+    finally:
+        d.stop()
+    with open(out, "w") as f:
+        json.dump(results, f)
+
+
+def run_sway(shots):
+    out = os.path.join(shots, "sway.json")
+    r = subprocess.run(["unshare", "--mount", "--net", "--fork", "sh", "-c",
+                        "mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$1\" --sway-inside \"$2\"",
+                        sys.executable, os.path.abspath(__file__), out],
+                       capture_output=True, text=True, timeout=600)
+    if not os.path.exists(out):
+        return {"start": {"ok": False, "value": "no result: %s" % (r.stderr.strip().splitlines() or ["?"])[-1]}}
+    with open(out) as f:
+        return json.load(f)
+
+
+# --------------------------------------------------------------------------
+# The matrix
+
+
+def mark(result):
+    if result is None:
+        return "–"
+    ok = result["ok"]
+    sign = "✔" if ok else ("–" if ok is None else "✗")
+    return "%s %s" % (sign, result["value"].replace("|", "/"))
+
+
+def matrix(columns, versions, command):
+    lines = [BEGIN, "", "## Desktop matrix", "",
+             "Measured on %s by `%s`; %s, Debian %s, %s." % (
+                 time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), command, platform.machine(),
+                 open("/etc/debian_version").read().strip() if os.path.exists("/etc/debian_version") else "?",
+                 "%d cores" % os.cpu_count()),
+             "Each desktop runs on Xvfb 1024 x 768 at 96 dpi (sway headless with XWayland), the root "
+             "#808080; input from xdotool. ✔ as designed, ✗ not, – not offered by the desktop.", ""]
+    lines.append("| step | " + " | ".join(name for name, _ in columns) + " |")
+    lines.append("|---" * (len(columns) + 1) + "|")
+    for s in STEPS:
+        lines.append("| %s | %s |" % (s, " | ".join(mark(res.get(s)) for _, res in columns)))
+    lines += ["", "Versions: " + "; ".join(versions) + ".", "", END]
+    return "\n".join(lines) + "\n"
+
+
+def write_doc(path, section):
+    text = open(path).read() if os.path.exists(path) else "# Desktops\n\n"
+    if BEGIN in text and END in text:
+        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END) + 1:]
+    else:
+        text = text.rstrip("\n") + "\n\n" + section
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main(argv):
+    if argv[:1] == ["--sway-inside"]:
+        sway_inside(argv[1])
+        return 0
+    only = None
+    out = os.path.join(desk.REPO, "docs", "desktops.md")
+    while argv:
+        if argv[0] == "--only":
+            only, argv = set(argv[1].split(",")), argv[2:]
+        elif argv[0] == "--out":
+            out, argv = argv[1], argv[2:]
+        else:
+            sys.stderr.write(__doc__)
+            return 2
+    # Outside /tmp: sway's namespace has a /tmp of its own.
+    shots = os.path.join(desk.build_dir(), "desktops")
+    shutil.rmtree(shots, ignore_errors=True)
+    os.makedirs(shots)
+    columns, versions = [], []
+    for name, kind, packages in X11_DESKS:
+        if only and kind not in only:
+            continue
+        missing = [p for p in packages if not package_version(p)]
+        if missing:
+            columns.append((name, {"start": {"ok": False, "value": "not installed: " + ", ".join(missing)}}))
+            continue
+        sys.stderr.write("desktops: %s\n" % name)
+        try:
+            results = run_x11(kind, os.path.join(shots, kind))
+        except Exception as e:  # noqa: BLE001 - a desk that does not start is a result
+            results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0])}}
+        columns.append((name, results))
+        versions += ["%s %s" % (p, package_version(p)) for p in packages]
+    if not only or "sway" in only:
+        sys.stderr.write("desktops: sway\n")
+        if package_version("sway") and package_version("xwayland"):
+            columns.append(("sway + XWayland", run_sway(shots)))
+            versions += ["sway %s" % package_version("sway"), "xwayland %s" % package_version("xwayland")]
+        else:
+            columns.append(("sway + XWayland", {"start": {"ok": False, "value": "not installed"}}))
+    versions = list(dict.fromkeys(versions))
+    versions += ["Xvfb %s" % package_version("xvfb"), "Qt %s" % package_version("libqt6gui6")]
+    write_doc(out, matrix(columns, versions, "make desktops"))
+    print("desktops: %s written; screenshots in %s" % (out, shots))
+    for name, res in columns:
+        bad = [s for s in STEPS if s in res and res[s]["ok"] is False]
+        print("  %-22s %d of %d steps as designed%s" % (
+            name, sum(1 for s in STEPS if s in res and res[s]["ok"]), len(STEPS),
+            "; not: " + ", ".join(bad) if bad else ""))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
