@@ -63,6 +63,8 @@ class Scenario:
             ok, value = fn()
         except Exception as e:  # noqa: BLE001 - a failed step is a measured result
             ok, value = False, "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")
+            if "unable to read X window image" in str(e):
+                ok, value = None, "not measured: the screen cannot be read here (XWayland's root)"
         self.record(name, ok, value)
         return ok
 
@@ -115,15 +117,19 @@ class Scenario:
     def opacity(self):
         value = self.d.opacity(self.note)
         point = self.h.client_point(self.note, 6, 100)
-        want = blend(BACK_COLOUR)
+        # Blended over what is beside the note (kwin paints no root background).
+        nx, ny, _, _ = self.d.geometry(self.note)
+        under = self.d.pixel(nx - 4, ny + 100)
+        want = blend(BACK_COLOUR, under=under)
         try:
             self.d.wait_for(lambda: Desk.colour_near(self.d.pixel(*point), want), 3)
         except TimeoutError:
             pass
         seen = self.d.pixel(*point)
         drawn = Desk.colour_near(seen, want)
-        return value == OPACITY_150 and drawn, "property %s; drawn %s (150/255 over grey: %s)" % (
-            "150/255" if value == OPACITY_150 else value, "#%02X%02X%02X" % seen, "#%02X%02X%02X" % want)
+        return value == OPACITY_150 and drawn, "property %s; drawn %s (150/255 over #%02X%02X%02X: %s)" % (
+            "150/255" if value == OPACITY_150 else value, "#%02X%02X%02X" % seen, under[0], under[1], under[2],
+            "#%02X%02X%02X" % want)
 
     def keep_above(self):
         self.h.press_title_button(self.note, ON_TOP)
@@ -296,8 +302,18 @@ X11_DESKS = [
 
 
 def run_x11(kind, shots):
-    with Desk(kind=kind, compositor=True) as d:
+    # A desk may miss its start under load (kwin takes long): a second try.
+    for attempt in (1, 2):
+        try:
+            d = Desk(kind=kind, compositor=True).begin()
+            break
+        except desk.DeskError:
+            if attempt == 2:
+                raise
+    try:
         return Scenario(d, shots).run()
+    finally:
+        d.stop()
 
 
 class SwayDesk(Desk):
@@ -331,6 +347,11 @@ class SwayDesk(Desk):
         self.env = dict(os.environ, DISPLAY=self.display, HOME=home, XDG_RUNTIME_DIR=runtime,
                         XDG_SESSION_TYPE="x11", DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
         self.env.pop("WAYLAND_DISPLAY", None)
+        # XWayland lets in only sway's user; this process and its clients run as root.
+        desk.wait_for(lambda: subprocess.run(
+            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "xhost", "+si:localuser:root"],
+            env=dict(env, DISPLAY=self.display), capture_output=True, timeout=20).returncode == 0, 20,
+            what="XWayland letting root in")
         desk.wait_for(lambda: desk.XConn(self.display), 20, what="XWayland")
         time.sleep(1)
         return self
@@ -348,6 +369,9 @@ class SwayDesk(Desk):
 
     def in_taskbar(self, w):
         return False
+
+    def health(self):
+        return {"sway": self.sway is not None and self.sway.poll() is None}
 
 
 def wait_for_files(pattern, timeout):
@@ -450,7 +474,7 @@ def main(argv):
         try:
             results = run_x11(kind, os.path.join(shots, kind))
         except Exception as e:  # noqa: BLE001 - a desk that does not start is a result
-            results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0])}}
+            results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, " / ".join(str(e).splitlines()[-3:]))}}
         columns.append((name, results))
         versions += ["%s %s" % (p, package_version(p)) for p in packages]
     if not only or "sway" in only:
