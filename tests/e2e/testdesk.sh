@@ -31,7 +31,7 @@ set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self="$here/$(basename "${BASH_SOURCE[0]}")"
-desk_py="$here/desk.py"
+desk_py="$here/desk_ready.py"
 PYTHON=${PYTHON:-/usr/bin/python3}
 [ -x "$PYTHON" ] || PYTHON=python3
 WAIT=${TESTDESK_TIMEOUT:-15}
