@@ -2,7 +2,7 @@
 tests use too: the window manager's check window, the compositor's and the
 tray's selections, the work area and the panel drawn, all read over xwire.
 
-    desk_ready.py [--kind KIND] setroot '#808080' | wait wm|cm|panel P|drawn P|nopanel [TIMEOUT]
+    desk_ready.py [--kind KIND] setroot|desktop '#808080' | wait wm|cm|panel P|drawn P|nopanel [TIMEOUT]
 """
 
 import re
@@ -124,6 +124,11 @@ def _main(argv):
     kind = "openbox"
     if len(argv) >= 2 and argv[0] == "--kind":
         kind, argv = argv[1], argv[2:]
+    if len(argv) >= 2 and argv[0] == "desktop":
+        x = XConn()
+        x.map_desktop_window(parse_colour(argv[1]))
+        x.close()
+        return 0
     if len(argv) >= 2 and argv[0] == "setroot":
         x = XConn()
         x.set_root_colour(parse_colour(argv[1]))

@@ -246,6 +246,20 @@ class XConn:
         self._send(struct.pack("<BBHII", 25, 0, 11, dest, mask) + event)
         self.sync()
 
+    def map_desktop_window(self, rgb):
+        """A window of the screen's size in one colour, of the desktop type,
+        kept after this connection closes: the desktop for a window manager
+        that paints no root (kwin composites black where no window is)."""
+        r, g, b = rgb
+        self._send(struct.pack("<BBH", 112, 1, 1))  # SetCloseDownMode RetainPermanent
+        wid = self.new_id()
+        self._send(struct.pack("<BBHIIhhHHHHIII", 1, 0, 9, wid, self.root, 0, 0, self.width, self.height,
+                               0, 1, 0, 0x2, (r << 16) | (g << 8) | b))  # CreateWindow, background pixel
+        self.change_property(wid, "_NET_WM_WINDOW_TYPE", "ATOM", 32, [self.atom("_NET_WM_WINDOW_TYPE_DESKTOP")])
+        self._send(struct.pack("<BxHI", 8, 2, wid))  # MapWindow
+        self.sync()
+        return wid
+
     def set_root_colour(self, rgb):
         """Give the root a solid background pixmap and publish it the way
         compositors look for it (_XROOTPMAP_ID / _XSETROOT_ID): picom paints

@@ -27,5 +27,7 @@ kind_start() {
   if [ "$compositor" -eq 1 ]; then
     WAIT=60 wait_cond cm || fail_start "kwin_x11 did not claim _NET_WM_CM_S0"
   fi
+  # kwin paints no root: a desktop window in the root's colour.
+  "$PYTHON" "$desk_py" desktop '#808080' 2>>"$state/wait.log" || fail_start "cannot map the desktop window"
   kind_start_panel || fail_start "tint2's panel, strut or tray did not appear"
 }
