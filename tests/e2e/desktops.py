@@ -6,7 +6,7 @@ and reported, never stopped at: a desktop that fails one step still shows
 the rest. Writes the matrix into docs/desktops.md between its markers.
 
     desktops.py [--only NAME,...] [--out docs/desktops.md]
-    desktops.py --sway-inside RESULT.json   (run by itself in a namespace)
+    desktops.py --wayland-inside sway|kwin_wayland RESULT.json   (itself, in a namespace)
 """
 
 import json
@@ -209,6 +209,9 @@ class Scenario:
             if items:
                 self.menu_way = None
                 return None, "a status-notifier item (%s); its menu: see Tray menus" % items[0].split("/")[0]
+            if not self.d._safe(lambda x: x.selection_owner("_NET_SYSTEM_TRAY_S0")):
+                self.menu_way = None
+                return None, "no tray on this desk"
             return False, "no icon docked"
         self.icon = icons[0]
         time.sleep(t.DOUBLE_CLICK_GAP)
@@ -233,7 +236,9 @@ class Scenario:
         code = self.proc.wait(10)
         left = [w for w in windows if self.d.exists(w)]
         icons = t.docked(self.d, self.proc.pid) if self.d.panel_window() else []
-        ok = code == 0 and not left and not icons and how.startswith("Exit")
+        ok = code == 0 and not left and not icons
+        if ok and not how.startswith("Exit"):
+            ok = None  # no menu to exit from; the ending itself is sound
         return ok, "%s: status %d, %d windows and %d icons left" % (how, code, len(left), len(icons))
 
     def shot(self, name, window=None):
@@ -251,9 +256,11 @@ class Scenario:
         if self.step("Create", self.create):
             self.step("opacity", self.opacity)
             self.step("keep-above", self.keep_above)
+            # Rolled before the drag: a move that a compositor starts from its
+            # own pointer, which xdotool does not move, would hold the resize.
+            self.step("roll-up", self.roll_up)
             self.step("drag", self.drag)
             self.step("grip", self.grip)
-            self.step("roll-up", self.roll_up)
             self.shot("note")
             self.step("hide till a reminder, back in place", self.hide_and_remind)
         self.step("tray menu", self.tray_menu)
@@ -301,6 +308,12 @@ X11_DESKS = [
 ]
 
 
+WAYLAND_DESKS = [
+    ("sway + XWayland", "sway", "sway"),
+    ("kwin_wayland + XWayland", "kwin_wayland", "kwin-wayland"),
+]
+
+
 def run_x11(kind, shots):
     # A desk may miss its start under load (kwin takes long): a second try.
     for attempt in (1, 2):
@@ -316,53 +329,69 @@ def run_x11(kind, shots):
         d.stop()
 
 
-class SwayDesk(Desk):
-    """sway, headless, with XWayland, in this process's own namespace (a
-    private /tmp, no network); sway itself as nobody, since it will not
-    run as root."""
+class WaylandDesk(Desk):
+    """A Wayland compositor, headless, with XWayland, in this process's own
+    namespace (a private /tmp, no network); the compositor as nobody, since
+    sway will not run as root and kwin_wayland's file capability cannot be
+    granted here (a copy of the binary runs without it)."""
 
-    def __init__(self):
+    def __init__(self, compositor):
         super().__init__()
         self.kind = None
+        self.compositor_name = compositor
+        self.process = None
+
+    def command(self, home):
+        if self.compositor_name == "sway":
+            with open(os.path.join(home, "config"), "w") as f:
+                f.write("output HEADLESS-1 resolution 1024x768 position 0,0 bg #808080 solid_color\n"
+                        "xwayland enable\n")
+            return ["sway", "-c", os.path.join(home, "config")], {
+                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        copy = os.path.join(home, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), copy)
+        return ["dbus-run-session", "--", copy, "--virtual", "--xwayland", "--no-lockscreen", "--no-kactivities",
+                "--width", "1024", "--height", "768"], {"QT_QPA_PLATFORM": "offscreen", "KWIN_COMPOSE": "Q"}
 
     def begin(self):
-        home = tempfile.mkdtemp(prefix="sway.", dir="/tmp")
+        os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+        os.chmod("/tmp/.X11-unix", 0o1777)
+        home = tempfile.mkdtemp(prefix="wayland.", dir="/tmp")
         runtime = os.path.join(home, "runtime")
         os.makedirs(runtime, mode=0o700)
-        with open(os.path.join(home, "config"), "w") as f:
-            f.write("output HEADLESS-1 resolution 1024x768 position 0,0 bg #808080 solid_color\n"
-                    "xwayland enable\n")
+        cmd, extra = self.command(home)
         for root, dirs, files in os.walk(home):
             for n in dirs + files + ["."]:
                 os.chown(os.path.join(root, n), 65534, 65534)
-        env = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
-               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
-        self.sway = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                      "sway", "-c", os.path.join(home, "config")], env=env,
-                                     stdout=open(os.path.join(home, "sway.log"), "w"), stderr=subprocess.STDOUT,
-                                     start_new_session=True)
-        sockets = wait_for_files("/tmp/.X11-unix/X*", 20)
+        env = dict({"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime}, **extra)
+        self.process = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + cmd,
+                                        env=env, stdout=open(os.path.join(home, "compositor.log"), "w"),
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        sockets = wait_for_files("/tmp/.X11-unix/X*", 60)
         self.display = ":" + sockets[0].rsplit("X", 1)[1]
         self.state = home
         self.env = dict(os.environ, DISPLAY=self.display, HOME=home, XDG_RUNTIME_DIR=runtime,
                         XDG_SESSION_TYPE="x11", DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
         self.env.pop("WAYLAND_DISPLAY", None)
-        # XWayland lets in only sway's user; this process and its clients run as root.
+        # XWayland lets in only the compositor's user; this process and its clients run as root.
         desk.wait_for(lambda: subprocess.run(
             ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "xhost", "+si:localuser:root"],
-            env=dict(env, DISPLAY=self.display), capture_output=True, timeout=20).returncode == 0, 20,
+            env=dict(env, DISPLAY=self.display), capture_output=True, timeout=20).returncode == 0, 60,
             what="XWayland letting root in")
         desk.wait_for(lambda: desk.XConn(self.display), 20, what="XWayland")
-        time.sleep(1)
+        desk.wait_for(lambda: desk.wm_ready(self.x), 30, what="the window manager")
         return self
 
     def stop(self):
         for p in list(self._procs):
             self.kill(p)
-        if getattr(self, "sway", None):
-            os.killpg(self.sway.pid, signal.SIGTERM)
-            self.sway.wait(10)
-            self.sway = None
+        if self.process:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            self.process = None
 
     def panel_window(self):
         return None
@@ -371,7 +400,7 @@ class SwayDesk(Desk):
         return False
 
     def health(self):
-        return {"sway": self.sway is not None and self.sway.poll() is None}
+        return {self.compositor_name: self.process is not None and self.process.poll() is None}
 
 
 def wait_for_files(pattern, timeout):
@@ -379,10 +408,10 @@ def wait_for_files(pattern, timeout):
     return desk.wait_for(lambda: sorted(glob.glob(pattern)), timeout, what=pattern)
 
 
-def sway_inside(out):
-    shots = os.path.join(os.path.dirname(out), "sway")
+def wayland_inside(compositor, out):
+    shots = os.path.join(os.path.dirname(out), compositor)
     os.makedirs(shots, exist_ok=True)
-    d = SwayDesk()
+    d = WaylandDesk(compositor)
     try:
         d.begin()
         results = Scenario(d, shots).run()
@@ -394,11 +423,11 @@ def sway_inside(out):
         json.dump(results, f)
 
 
-def run_sway(shots):
-    out = os.path.join(shots, "sway.json")
+def run_wayland(compositor, shots):
+    out = os.path.join(shots, compositor + ".json")
     r = subprocess.run(["unshare", "--mount", "--net", "--fork", "sh", "-c",
-                        "mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$1\" --sway-inside \"$2\"",
-                        sys.executable, os.path.abspath(__file__), out],
+                        "mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$1\" --wayland-inside \"$2\" \"$3\"",
+                        sys.executable, os.path.abspath(__file__), compositor, out],
                        capture_output=True, text=True, timeout=600)
     if not os.path.exists(out):
         return {"start": {"ok": False, "value": "no result: %s" % (r.stderr.strip().splitlines() or ["?"])[-1]}}
@@ -445,8 +474,8 @@ def write_doc(path, section):
 
 
 def main(argv):
-    if argv[:1] == ["--sway-inside"]:
-        sway_inside(argv[1])
+    if argv[:1] == ["--wayland-inside"]:
+        wayland_inside(argv[1], argv[2])
         return 0
     only = None
     out = os.path.join(desk.REPO, "docs", "desktops.md")
@@ -477,13 +506,15 @@ def main(argv):
             results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, " / ".join(str(e).splitlines()[-3:]))}}
         columns.append((name, results))
         versions += ["%s %s" % (p, package_version(p)) for p in packages]
-    if not only or "sway" in only:
-        sys.stderr.write("desktops: sway\n")
-        if package_version("sway") and package_version("xwayland"):
-            columns.append(("sway + XWayland", run_sway(shots)))
-            versions += ["sway %s" % package_version("sway"), "xwayland %s" % package_version("xwayland")]
+    for name, compositor, package in WAYLAND_DESKS:
+        if only and compositor not in only:
+            continue
+        sys.stderr.write("desktops: %s\n" % name)
+        if package_version(package) and package_version("xwayland"):
+            columns.append((name, run_wayland(compositor, shots)))
+            versions += ["%s %s" % (package, package_version(package)), "xwayland %s" % package_version("xwayland")]
         else:
-            columns.append(("sway + XWayland", {"start": {"ok": False, "value": "not installed"}}))
+            columns.append((name, {"start": {"ok": False, "value": "not installed: " + package}}))
     versions = list(dict.fromkeys(versions))
     versions += ["Xvfb %s" % package_version("xvfb"), "Qt %s" % package_version("libqt6gui6")]
     write_doc(out, matrix(columns, versions, "make desktops"))
