@@ -45,8 +45,15 @@ struct TrayKey {
     bool operator==(const TrayKey&) const = default;
 };
 
-// A mouse message number for a tray icon (512 to 518), as the shell sends it.
-using TrayMessageSink = std::function<void(int mouseMessage)>;
+// What the user did to a tray icon. A click comes as its press and its
+// release; a double click as the second press (LeftDoubleClick) and release.
+enum class TrayAction {
+    PointerMove,
+    LeftDown, LeftUp, LeftDoubleClick,
+    RightDown, RightUp, RightDoubleClick,
+    MiddleDown, MiddleUp,
+};
+using TraySink = std::function<void(TrayAction)>;
 
 using TimerId = int;
 
@@ -67,7 +74,7 @@ public:
     // Shell.
     virtual ScreenMetrics screen() = 0;
     virtual std::optional<Panel> panel() = 0;
-    virtual void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TrayMessageSink sink) = 0;
+    virtual void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TraySink sink) = 0;
     virtual void trayModify(TrayKey key, const QImage& icon, const QString& tip) = 0;
     virtual void trayDelete(TrayKey key) = 0;
 

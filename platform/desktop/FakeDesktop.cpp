@@ -34,7 +34,7 @@ void FakeDesktop::startSystemResize(QWidget* w, Qt::Edges edges) {
     s.resizeEdges = edges;
 }
 
-void FakeDesktop::trayAdd(TrayKey key, const QImage& icon, const QString& tip, TrayMessageSink sink) {
+void FakeDesktop::trayAdd(TrayKey key, const QImage& icon, const QString& tip, TraySink sink) {
     trayCalls.push_back({"add", key, tip});
     tray[{key.window, key.id}] = {icon, tip, std::move(sink)};
 }
@@ -52,12 +52,12 @@ void FakeDesktop::trayDelete(TrayKey key) {
     tray.erase({key.window, key.id});
 }
 
-void FakeDesktop::deliverTray(TrayKey key, int mouseMessage) {
+void FakeDesktop::deliverTray(TrayKey key, TrayAction action) {
     auto it = tray.find({key.window, key.id});
     if (it == tray.end()) return;
     // The sink may delete the icon (Exit); keep it alive for the call.
-    TrayMessageSink sink = it->second.sink;
-    sink(mouseMessage);
+    TraySink sink = it->second.sink;
+    sink(action);
 }
 
 std::tm FakeDesktop::now() {

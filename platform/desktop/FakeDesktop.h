@@ -25,7 +25,7 @@ public:
     struct TrayIcon {
         QImage icon;
         QString tip;
-        TrayMessageSink sink;
+        TraySink sink;
     };
     struct TrayCall {
         std::string what;   // "add", "modify", "delete"
@@ -49,7 +49,7 @@ public:
     void releaseCapture() override { ++releaseCaptures; }
     ScreenMetrics screen() override { return screenMetrics; }
     std::optional<Panel> panel() override { return panelInfo; }
-    void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TrayMessageSink sink) override;
+    void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TraySink sink) override;
     void trayModify(TrayKey key, const QImage& icon, const QString& tip) override;
     void trayDelete(TrayKey key) override;
     QPoint pointer() override { return pointerPos; }
@@ -83,8 +83,8 @@ public:
     std::deque<std::string> menuAnswers;
     std::function<void()> closeHandler;
 
-    // The shell delivers a mouse message for an icon.
-    void deliverTray(TrayKey key, int mouseMessage);
+    // The user acts on an icon.
+    void deliverTray(TrayKey key, TrayAction action);
     bool trayHas(TrayKey key) const { return tray.count({key.window, key.id}) > 0; }
 
     // Virtual clock: milliseconds since the start of the fake day.

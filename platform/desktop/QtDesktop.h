@@ -1,25 +1,17 @@
 #pragma once
-// The real desktop: Qt on its xcb platform, with the window-manager hints that
-// Qt has no API for written straight to the X server.
+// The real desktop: Qt on its xcb platform. Each job has a room of its own
+// (qt/): the window manager, the tray host, the scheduler, the session, the
+// dialogs and menus, the screen and its panel; this class hands each call on.
 #include "platform/desktop/Desktop.h"
 
-#include <QHash>
-#include <QObject>
-#include <QPointer>
-
-#include <map>
-#include <memory>
-#include <optional>
-
-class QSocketNotifier;
-class QSystemTrayIcon;
-class QTimer;
-
-namespace desktop { class SizeHold; }
+#include "platform/desktop/qt/Scheduler.h"
+#include "platform/desktop/qt/Session.h"
+#include "platform/desktop/qt/TrayHost.h"
+#include "platform/desktop/qt/WindowManager.h"
 
 namespace desktop {
 
-class QtDesktop : public QObject, public Desktop {
+class QtDesktop : public Desktop {
 public:
     QtDesktop();
     ~QtDesktop() override;
@@ -34,7 +26,7 @@ public:
 
     ScreenMetrics screen() override;
     std::optional<Panel> panel() override;
-    void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TrayMessageSink sink) override;
+    void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TraySink sink) override;
     void trayModify(TrayKey key, const QImage& icon, const QString& tip) override;
     void trayDelete(TrayKey key) override;
 
@@ -56,51 +48,12 @@ public:
     // The tooltip the icon carries (empty when there is no such icon); for tests.
     QString trayToolTip(TrayKey key) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // What we asked of the window manager for one window, re-applied whenever
-    // the window is mapped again or its native window is recreated.
-    struct WindowHints {
-        bool skipTaskbar = false;
-        std::optional<bool> above;
-        std::optional<double> opacity;
-    };
-    struct TrayEntry {
-        QSystemTrayIcon* icon = nullptr;
-        TrayMessageSink sink;
-        bool docked = false;  // shown in the panel, or on its way
-    };
-    // Our own move or resize, when the window manager will not do it.
-    struct Drag {
-        QPointer<QWidget> window;
-        Qt::Edges edges;          // empty: a move
-        QPoint startPointer;
-        QRect startGeometry;      // frame position and client size
-    };
-
-    WindowHints& hintsFor(QWidget* window);
-    void applyHints(QWidget* window, bool beforeMap);
-    void startOwnDrag(QWidget* window, Qt::Edges edges);
-    void followDrag();
-    void endDrag();
-    void deliverTray(TrayKey key, std::initializer_list<int> messages);
-    void dockIcons();
-    void runCloseHandler();
-
-    QHash<QWidget*, WindowHints> hints_;
-    SizeHold* sizeHold_;  // fixed size until the window manager has taken the window
-    std::map<std::pair<std::int32_t, std::uint32_t>, TrayEntry> tray_;
-    bool windowExposed_ = false;  // a window has been drawn, or icons waited long enough
-    bool dockQueued_ = false;
-    QTimer* dockFallback_ = nullptr;
-    std::map<TimerId, QPointer<QTimer>> timers_;
-    TimerId lastTimerId_ = 0;
-    std::optional<Drag> drag_;
-    std::optional<QPoint> leftPress_;  // where the left button last went down, on the screen
-    std::function<void()> closeHandler_;
-    QSocketNotifier* signalNotifier_ = nullptr;
+    // Torn down from the last: the tray's icons go first, the signal watch last.
+    qt::Session session_;
+    qt::Scheduler scheduler_;
+    qt::WindowManager windowManager_;
+    qt::TrayHost trayHost_;
 };
 
 }  // namespace desktop

@@ -1,32 +1,10 @@
 #pragma once
-// The toolkit's run-time errors and its two error modes.
-#include <stdexcept>
-#include <string>
+// The toolkit's two error modes, over its run-time errors.
 #include <utility>
 
+#include "platform/errors/Errors.h"
+
 namespace forms {
-
-enum ErrorNumber : int {
-    errInvalidProcedureCall = 5,
-    errOverflow = 6,
-    errDivisionByZero = 11,
-    errTypeMismatch = 13,
-    errNoObject = 91,
-    errInvalidPropertyValue = 380,
-    errNoSuchProperty = 438,
-    errEntryPointMissing = 453,
-};
-
-class ToolkitError : public std::runtime_error {
-public:
-    explicit ToolkitError(int number);
-    int Number() const { return number_; }
-
-private:
-    int number_;
-};
-
-[[noreturn]] void Raise(int number);
 
 // Skip-on-error: each statement handed to it runs alone; a failing one is skipped
 // and its error number kept for a later test. Creating one clears the error.

@@ -15,7 +15,6 @@
 #include "platform/forms/Screen.h"
 #include "platform/forms/native/Native.h"
 #include "platform/forms/native/Widgets.h"
-#include "platform/win32/Calls.h"
 
 namespace forms {
 
@@ -337,21 +336,10 @@ void Form::PopupMenu(Menu& menu) {
     if (!item->IsSeparator() && item->Enabled() && item->OnClick) Fire(*this, item->OnClick);
 }
 
-void Form::WindowMessage(std::int32_t msg, std::int32_t wParam, std::int32_t) {
-    auto& desk = desktop::current();
-    if (msg == win32::WM_NCLBUTTONDOWN) {
-        if (wParam == win32::HTCAPTION) desk.startSystemMove(window_.get());
-        else if (wParam == win32::HTBOTTOMRIGHT) desk.startSystemResize(window_.get(), Qt::BottomEdge | Qt::RightEdge);
-    } else if (msg == win32::WM_SYSCOMMAND) {
-        switch (wParam & 0xFFF0) {
-            case win32::SC_RESTORE: setWindowState(0); break;
-            case win32::SC_MOVE: desk.startSystemMove(window_.get()); break;
-            case win32::SC_SIZE: desk.startSystemResize(window_.get(), Qt::BottomEdge | Qt::RightEdge); break;
-            case win32::SC_MINIMIZE: setWindowState(1); break;
-            case win32::SC_CLOSE: NativeCloseRequested(); break;
-            default: break;
-        }
-    }
+void Form::StartMove() { desktop::current().startSystemMove(window_.get()); }
+
+void Form::StartSizeFromBottomRight() {
+    desktop::current().startSystemResize(window_.get(), Qt::BottomEdge | Qt::RightEdge);
 }
 
 }  // namespace forms

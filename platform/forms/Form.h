@@ -93,7 +93,11 @@ public:
     // WindowTarget.
     QWidget* NativeWidget() override;
     void ShowNoActivate() override;
-    void WindowMessage(std::int32_t msg, std::int32_t wParam, std::int32_t lParam) override;
+    void StartMove() override;
+    void StartSizeFromBottomRight() override;
+    void Restore() override { setWindowState(0); }
+    void Minimize() override { setWindowState(1); }
+    void Close() override { NativeCloseRequested(); }
 
     // Platform side.
     void Register(Control& control) { controls_.push_back(&control); }

@@ -3,7 +3,6 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
-#include "platform/win32/Calls.h"
 
 namespace forms {
 
@@ -47,13 +46,9 @@ void UserControl::Site(PropertyBag& bag) {
     UserControl_Resize();
 }
 
-void UserControl::WindowMessage(std::int32_t msg, std::int32_t, std::int32_t lParam) {
-    // The shell's callback is the mouse-move message: X is its low word, in
-    // the control's pixel scale, Y the high word.
-    if (msg != win32::WM_MOUSEMOVE) return;
-    const Single x = static_cast<Single>(lParam & 0xFFFF);
-    const Single y = static_cast<Single>((lParam >> 16) & 0xFFFF);
-    Fire(Parent(), [&] { UserControl_MouseMove(0, 0, x, y); });
+void UserControl::MouseMove(std::int32_t x, std::int32_t y) {
+    const Single X = static_cast<Single>(x), Y = static_cast<Single>(y);
+    Fire(Parent(), [&] { UserControl_MouseMove(0, 0, X, Y); });
 }
 
 }  // namespace forms

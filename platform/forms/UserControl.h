@@ -68,7 +68,8 @@ public:
     // WindowTarget: the control's window is never drawn at run time.
     QWidget* NativeWidget() override { return nullptr; }
     void ShowNoActivate() override {}
-    void WindowMessage(std::int32_t msg, std::int32_t wParam, std::int32_t lParam) override;
+    // The shell's callback: a mouse move in the control's pixel scale.
+    void MouseMove(std::int32_t x, std::int32_t y) override;
 
 private:
     Long hWnd_;

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/desktop/Desktop.h"
-#include "platform/forms/Errors.h"
+#include "platform/errors/Errors.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/WindowMessages.h"
 
 namespace win32 {
 
@@ -81,7 +82,7 @@ Long ReleaseCapture() {
 
 Long SendMessageA(Long hWnd, Long wMsg, Long wParam, Long& lParam) {
     Require("SendMessageA");
-    if (WindowTarget* target = FindWindowTarget(hWnd)) target->WindowMessage(wMsg, wParam, lParam);
+    if (WindowTarget* target = FindWindowTarget(hWnd)) DeliverMessage(*target, wMsg, wParam, lParam);
     return 0;
 }
 
@@ -127,7 +128,7 @@ Long TrackPopupMenu(Long hMenu, Long, Long x, Long y, Long, Long hWnd, const REC
     const int chosen = desktop::current().popupMenu(entries, QPoint(x, y));
     if (chosen < 0 || !kSystemMenu[chosen].command) return 0;
     // The command goes to the window the menu was tracked for.
-    if (WindowTarget* target = FindWindowTarget(hWnd)) target->WindowMessage(WM_SYSCOMMAND, kSystemMenu[chosen].command, 0);
+    if (WindowTarget* target = FindWindowTarget(hWnd)) DeliverMessage(*target, WM_SYSCOMMAND, kSystemMenu[chosen].command, 0);
     return 1;
 }
 
@@ -155,8 +156,9 @@ Long Shell_NotifyIconA(Long dwMessage, NOTIFYICONDATA& pnid) {
     switch (dwMessage) {
         case NIM_ADD: {
             const Long hWnd = sent.hWnd, callback = sent.uCallbackMessage, id = sent.uID;
-            desk.trayAdd(key, IconImage(key, sent.hIcon), TipText(sent.szTip), [hWnd, callback, id](int mouseMessage) {
-                if (WindowTarget* target = FindWindowTarget(hWnd)) target->WindowMessage(callback, id, mouseMessage);
+            desk.trayAdd(key, IconImage(key, sent.hIcon), TipText(sent.szTip), [hWnd, callback, id](desktop::TrayAction action) {
+                if (WindowTarget* target = FindWindowTarget(hWnd))
+                    DeliverMessage(*target, callback, id, MouseMessageOf(action));
             });
             return 1;
         }

@@ -7,16 +7,24 @@ class QImage;
 
 namespace win32 {
 
-// What a window handle stands for: a form or a user control's own window.
+// What a window handle stands for: a form or a user control's own window. The
+// messages sent to it arrive as these operations (WindowMessages.h).
 class WindowTarget {
 public:
     virtual ~WindowTarget() = default;
     virtual QWidget* NativeWidget() = 0;
     // Shown without activation (SWP_SHOWWINDOW).
     virtual void ShowNoActivate() = 0;
-    // A message sent to the window (SendMessageA, the shell's callbacks, menu
-    // commands).
-    virtual void WindowMessage(std::int32_t msg, std::int32_t wParam, std::int32_t lParam) = 0;
+    // The window manager moves the window with the mouse, or sizes it from its
+    // bottom-right corner.
+    virtual void StartMove() {}
+    virtual void StartSizeFromBottomRight() {}
+    virtual void Restore() {}
+    virtual void Minimize() {}
+    // A close the program did not make itself.
+    virtual void Close() {}
+    // The mouse at (x, y) in the window's own scale.
+    virtual void MouseMove(std::int32_t /*x*/, std::int32_t /*y*/) {}
 };
 
 std::int32_t RegisterWindow(WindowTarget* target);

@@ -21,6 +21,7 @@
 //   closehandler       on a close request: print it, delete the icon, end
 //   end
 #include "platform/desktop/QtDesktop.h"
+#include "platform/win32/WindowMessages.h"
 #include "probe/Probe.h"
 
 #include <QMouseEvent>
@@ -94,9 +95,9 @@ QString run(const e2e::Command& command) {
         if (arg == "add" || arg == "addmenu") {
             // addmenu: a right click opens a modal menu from the icon's message.
             const bool menu = arg == "addmenu";
-            desk->trayAdd(trayKey, trayImage(Qt::red), "probe icon", [menu](int message) {
-                report("tray " + QString::number(message));
-                if (menu && message == 517)
+            desk->trayAdd(trayKey, trayImage(Qt::red), "probe icon", [menu](desktop::TrayAction action) {
+                report("tray " + QString::number(win32::MouseMessageOf(action)));
+                if (menu && action == desktop::TrayAction::RightUp)
                     report("menu " + QString::number(desk->popupMenu({{"Show", true}, {"Exit", true}},
                                                                      desk->pointer())));
             });

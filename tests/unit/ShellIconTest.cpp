@@ -13,7 +13,9 @@
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Calls.h"
 #include "platform/win32/Records.h"
+#include "platform/win32/WindowMessages.h"
 
 using forms::False;
 using forms::True;
@@ -78,7 +80,20 @@ protected:
         c.Handle(ShellIcon::MouseMoveEvent, [this](forms::Integer&) { events.push_back("MouseMove"); });
     }
 
-    void Deliver(int mouseMessage) { fake.deliverTray({icon->hWnd(), 1}, mouseMessage); }
+    // A mouse message for the icon: through the desktop when one of its tray
+    // actions stands for it, else sent to the control's window as the shell would.
+    void Deliver(int mouseMessage) {
+        using desktop::TrayAction;
+        for (TrayAction a : {TrayAction::PointerMove, TrayAction::LeftDown, TrayAction::LeftUp,
+                             TrayAction::LeftDoubleClick, TrayAction::RightDown, TrayAction::RightUp,
+                             TrayAction::RightDoubleClick, TrayAction::MiddleDown, TrayAction::MiddleUp}) {
+            if (win32::MouseMessageOf(a) != mouseMessage) continue;
+            fake.deliverTray({icon->hWnd(), 1}, a);
+            return;
+        }
+        forms::Long lParam = mouseMessage;
+        win32::SendMessageA(icon->hWnd(), win32::WM_MOUSEMOVE, 1, lParam);
+    }
 
     std::vector<std::string> Calls() const {
         std::vector<std::string> out;

@@ -18,7 +18,7 @@
 class QWidget;
 class QWindow;
 
-namespace desktop {
+namespace desktop::qt {
 
 class SizeHold : public QObject {
 public:
@@ -38,4 +38,4 @@ private:
     QHash<QWidget*, std::optional<QPoint>> held_;  // where the program placed it
 };
 
-}  // namespace desktop
+}  // namespace desktop::qt

@@ -1,4 +1,4 @@
-#include "platform/desktop/Ewmh.h"
+#include "platform/desktop/qt/Ewmh.h"
 
 #include <QGuiApplication>
 

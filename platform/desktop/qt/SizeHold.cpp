@@ -1,11 +1,11 @@
-#include "platform/desktop/SizeHold.h"
+#include "platform/desktop/qt/SizeHold.h"
 
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/desktop/Ewmh.h"
+#include "platform/desktop/qt/Ewmh.h"
 
-namespace desktop {
+namespace desktop::qt {
 
 void SizeHold::hold(QWidget* w) {
     QWindow* h = w->windowHandle();
@@ -55,4 +55,4 @@ void SizeHold::pressed(QWindow* handle) {
     if (QWidget* w = heldWidget(handle)) release(w, false);
 }
 
-}  // namespace desktop
+}  // namespace desktop::qt

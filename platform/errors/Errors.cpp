@@ -1,4 +1,6 @@
-#include "platform/forms/Errors.h"
+#include "platform/errors/Errors.h"
+
+#include <string>
 
 namespace forms {
 

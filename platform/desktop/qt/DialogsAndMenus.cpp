@@ -1,0 +1,45 @@
+#include "platform/desktop/qt/DialogsAndMenus.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QMenu>
+
+namespace desktop::qt {
+
+namespace {
+
+std::uint32_t toBgr(const QColor& c) {
+    return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> chooseColor(std::uint32_t initial) {
+    const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
+    QColorDialog dialog(start, QApplication::activeWindow());
+    dialog.setCurrentColor(start);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QColor chosen = dialog.selectedColor();
+    if (!chosen.isValid()) return std::nullopt;
+    return toBgr(chosen);
+}
+
+int popupMenu(const std::vector<MenuEntry>& entries, QPoint at) {
+    QMenu menu;
+    bool any = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].text == QLatin1String("-")) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(entries[i].text);
+        a->setData(int(i));
+        a->setEnabled(entries[i].enabled);
+        any = true;
+    }
+    if (!any) return -1;
+    QAction* chosen = menu.exec(at);
+    return chosen ? chosen->data().toInt() : -1;
+}
+
+}  // namespace desktop::qt

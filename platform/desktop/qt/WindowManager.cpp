@@ -1,0 +1,180 @@
+#include "platform/desktop/qt/WindowManager.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/desktop/qt/Ewmh.h"
+
+namespace desktop::qt {
+
+using namespace ewmh;
+
+namespace {
+
+QWidget* topLevel(QWidget* w) { return w ? w->window() : nullptr; }
+
+// A position in Qt's device-independent pixels as the X server counts them.
+QPoint nativePoint(QWidget* w, QPoint p) {
+    const qreal ratio = w->devicePixelRatioF();
+    return QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio));
+}
+
+// The native window, created if need be.
+xcb_window_t nativeOf(QWidget* w) { return xcb_window_t(w->winId()); }
+
+bool mapped(QWidget* w) { return w->windowHandle() && w->windowHandle()->isVisible(); }
+
+}  // namespace
+
+WindowManager::~WindowManager() {
+    for (auto it = hints_.begin(); it != hints_.end(); ++it) it.key()->removeEventFilter(this);
+}
+
+WindowManager::WindowHints& WindowManager::hintsFor(QWidget* w) {
+    auto it = hints_.find(w);
+    if (it != hints_.end()) return *it;
+    w->installEventFilter(this);
+    connect(w, &QObject::destroyed, this, [this, w] { hints_.remove(w); });
+    return *hints_.insert(w, WindowHints{});
+}
+
+void WindowManager::applyHints(QWidget* w, bool beforeMap) {
+    const WindowHints h = hints_.value(w);
+    if (h.opacity && w->windowHandle()) w->windowHandle()->setOpacity(*h.opacity);
+    xcb_connection_t* c = xcb();
+    if (!c) return;
+    const xcb_window_t win = nativeOf(w);
+    // Qt may have asked for the map already (leaving the minimized state maps
+    // a hidden window at once), so the window manager can be taking the window
+    // while the property is written: ask it as well. It handles the requests
+    // after that map, and drops them for a window it does not manage yet.
+    if (beforeMap) writeStateProperty(c, win, h.skipTaskbar, h.above);
+    const Atoms& a = atoms(c);
+    requestState(c, win, h.skipTaskbar, a.skipTaskbar, a.skipPager);
+    if (h.above) requestState(c, win, *h.above, a.above, XCB_ATOM_NONE);
+}
+
+void WindowManager::prepareTopLevel(QWidget* window, bool skipTaskbar) {
+    QWidget* w = topLevel(window);
+    if (!w) return;
+    hintsFor(w).skipTaskbar = skipTaskbar;
+    w->winId();
+    if (QWindow* h = w->windowHandle()) h->installEventFilter(this);  // sees the presses of every child
+    applyHints(w, !mapped(w));
+}
+
+void WindowManager::setOpacity(QWidget* window, double opacity) {
+    QWidget* w = topLevel(window);
+    if (!w) return;
+    if (!std::isfinite(opacity)) opacity = 1.0;
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    hintsFor(w).opacity = opacity;
+    w->winId();
+    // On xcb this writes _NET_WM_WINDOW_OPACITY = round(opacity * 0xFFFFFFFF) on
+    // the native window, and Qt writes it again whenever that window is recreated.
+    w->setWindowOpacity(opacity);
+    if (QWindow* h = w->windowHandle()) h->setOpacity(opacity);  // the widget keeps it in 1/255 steps
+    flushX();
+}
+
+void WindowManager::setKeepAbove(QWidget* window, bool above) {
+    QWidget* w = topLevel(window);
+    if (!w) return;
+    hintsFor(w).above = above;
+    w->winId();
+    xcb_connection_t* c = xcb();
+    if (!c) {
+        // No window manager protocol to talk to: the flag recreates the native
+        // window, which is acceptable off X11 only.
+        const bool wasVisible = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, above);
+        if (wasVisible) showWithoutActivating(w);
+        return;
+    }
+    const xcb_window_t win = nativeOf(w);
+    if (mapped(w))
+        requestState(c, win, above, atoms(c).above, XCB_ATOM_NONE);
+    else
+        writeStateProperty(c, win, hints_.value(w).skipTaskbar, above);
+}
+
+void WindowManager::showWithoutActivating(QWidget* window) {
+    QWidget* w = topLevel(window);
+    if (!w) return;
+    const bool had = w->testAttribute(Qt::WA_ShowWithoutActivating);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    w->winId();
+    QWindow* h = w->windowHandle();
+    const QVariant before = h ? h->property("_q_showWithoutActivating") : QVariant();
+    if (h) h->setProperty("_q_showWithoutActivating", true);
+    w->show();
+    if (h) h->setProperty("_q_showWithoutActivating", before);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, had);
+    flushX();
+}
+
+bool WindowManager::askMoveResize(QWidget* w, Qt::Edges edges) {
+    if (xcb_connection_t* c = xcb(); c && leftPress_ &&
+        requestMoveResize(c, nativeOf(w), nativePoint(w, *leftPress_), moveResizeDirection(edges)))
+        return true;
+    QWindow* h = w->windowHandle();
+    if (h && (edges ? h->startSystemResize(edges) : h->startSystemMove())) {
+        flushX();
+        return true;
+    }
+    return false;
+}
+
+// Both follow a held left button, as the press that asks for them does; with
+// the button up there is nothing to follow.
+void WindowManager::startSystemMove(QWidget* window) {
+    QWidget* w = topLevel(window);
+    if (!w || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+    w->winId();
+    if (!askMoveResize(w, {})) ownMoveResize_.start(w, {});
+}
+
+void WindowManager::startSystemResize(QWidget* window, Qt::Edges edges) {
+    QWidget* w = topLevel(window);
+    if (!w || !edges || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+    w->winId();
+    if (!askMoveResize(w, edges)) ownMoveResize_.start(w, edges);
+}
+
+void WindowManager::releaseCapture() {
+    if (QWidget* g = QWidget::mouseGrabber()) g->releaseMouse();
+    flushX();
+}
+
+bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) leftPress_ = press->globalPosition().toPoint();
+        sizeHold_.pressed(static_cast<QWindow*>(watched));
+    }
+    if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
+        sizeHold_.exposed(static_cast<QWindow*>(watched));
+    if (watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (hints_.contains(w)) {
+            // Show comes before Qt maps the window: the property is still ours to
+            // write, and the window manager erases it when a window is withdrawn.
+            if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous()) {
+                if (xcb() && !mapped(w)) sizeHold_.hold(w);
+                applyHints(w, !mapped(w));
+            } else if (event->type() == QEvent::WinIdChange && w->internalWinId()) {
+                if (QWindow* h = w->windowHandle()) h->installEventFilter(this);
+                applyHints(w, !mapped(w));
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace desktop::qt

@@ -1,0 +1,53 @@
+#pragma once
+// What the program asks of the window manager for its top-level windows: no
+// taskbar or pager entry, keep-above, opacity, showing without activation, and
+// the window manager's own move and resize. The hints are applied again
+// whenever a window is mapped anew or its native window is recreated.
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QWidget>
+
+#include <optional>
+
+#include "platform/desktop/qt/OwnMoveResize.h"
+#include "platform/desktop/qt/SizeHold.h"
+
+namespace desktop::qt {
+
+class WindowManager : public QObject {
+public:
+    WindowManager() = default;
+    ~WindowManager() override;
+
+    // Before the first map: frameless, no taskbar or pager entry when asked.
+    void prepareTopLevel(QWidget* window, bool skipTaskbar);
+    void setOpacity(QWidget* window, double opacity);
+    void setKeepAbove(QWidget* window, bool above);
+    void showWithoutActivating(QWidget* window);
+    void startSystemMove(QWidget* window);
+    void startSystemResize(QWidget* window, Qt::Edges edges);
+    void releaseCapture();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct WindowHints {
+        bool skipTaskbar = false;
+        std::optional<bool> above;
+        std::optional<double> opacity;
+    };
+
+    WindowHints& hintsFor(QWidget* window);
+    void applyHints(QWidget* window, bool beforeMap);
+    // The window manager's move (no edges) or resize; false when it will not.
+    bool askMoveResize(QWidget* window, Qt::Edges edges);
+
+    QHash<QWidget*, WindowHints> hints_;
+    std::optional<QPoint> leftPress_;  // where the left button last went down, on the screen
+    OwnMoveResize ownMoveResize_;
+    SizeHold sizeHold_;  // fixed size until the window manager has taken the window
+};
+
+}  // namespace desktop::qt
