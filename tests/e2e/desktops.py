@@ -373,6 +373,9 @@ class WaylandDesk(Desk):
         self.env = dict(os.environ, DISPLAY=self.display, HOME=home, XDG_RUNTIME_DIR=runtime,
                         XDG_SESSION_TYPE="x11", DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
         self.env.pop("WAYLAND_DISPLAY", None)
+        if self.compositor_name == "sway":
+            # As sway hands it to the programs it starts.
+            self.env["SWAYSOCK"] = wait_for_files(os.path.join(runtime, "sway-ipc.*.sock"), 20)[0]
         # XWayland lets in only the compositor's user; this process and its clients run as root.
         desk.wait_for(lambda: subprocess.run(
             ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "xhost", "+si:localuser:root"],

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 #include "platform/desktop/qt/Ewmh.h"
 
 namespace desktop::qt {
@@ -49,6 +51,12 @@ void SizeHold::exposed(QWindow* handle) {
     if (!c) return release(w, false);
     auto tree = ewmh::own(xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(w->winId())), nullptr));
     if (!tree || tree->parent != tree->root) release(w, true);
+}
+
+std::optional<QPoint> SizeHold::takeAsked(QWidget* w) {
+    auto it = held_.find(w);
+    if (it == held_.end()) return std::nullopt;
+    return std::exchange(*it, std::nullopt);
 }
 
 void SizeHold::pressed(QWindow* handle) {

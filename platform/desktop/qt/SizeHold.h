@@ -29,6 +29,9 @@ public:
     // Its first expose after the show, and a press on it.
     void exposed(QWindow* handle);
     void pressed(QWindow* handle);
+    // Where the program placed a held window, handed out once (for sway, which
+    // centres the window as it takes it).
+    std::optional<QPoint> takeAsked(QWidget* window);
     bool held(QWidget* window) const { return held_.contains(window); }
 
 private:

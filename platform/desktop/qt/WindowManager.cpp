@@ -40,7 +40,10 @@ WindowManager::WindowHints& WindowManager::hintsFor(QWidget* w) {
     auto it = hints_.find(w);
     if (it != hints_.end()) return *it;
     w->installEventFilter(this);
-    connect(w, &QObject::destroyed, this, [this, w] { hints_.remove(w); });
+    connect(w, &QObject::destroyed, this, [this, w] {
+        hints_.remove(w);
+        swayPlacement_.forget(w);
+    });
     return *hints_.insert(w, WindowHints{});
 }
 
@@ -157,6 +160,8 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton) leftPress_ = press->globalPosition().toPoint();
         sizeHold_.pressed(static_cast<QWindow*>(watched));
+        if (sway::running())
+            if (auto* w = QWidget::find(WId(static_cast<QWindow*>(watched)->winId()))) swayPlacement_.pressed(w);
     }
     if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
         sizeHold_.exposed(static_cast<QWindow*>(watched));
@@ -168,6 +173,17 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous()) {
                 if (xcb() && !mapped(w)) sizeHold_.hold(w);
                 applyHints(w, !mapped(w));
+            } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && mapped(w) &&
+                       sway::running()) {
+                // sway centres a window it takes or that changes its size, and
+                // ignores the program's moves: they all go through sway.
+                if (event->type() == QEvent::Resize) {
+                    if (!event->spontaneous()) swayPlacement_.programResized(w);
+                } else if (!event->spontaneous()) {
+                    swayPlacement_.programMoved(w);
+                } else {
+                    swayPlacement_.swayMoved(w, sizeHold_.takeAsked(w));
+                }
             } else if (event->type() == QEvent::WinIdChange && w->internalWinId()) {
                 if (QWindow* h = w->windowHandle()) h->installEventFilter(this);
                 applyHints(w, !mapped(w));

@@ -12,6 +12,7 @@
 
 #include "platform/desktop/qt/OwnMoveResize.h"
 #include "platform/desktop/qt/SizeHold.h"
+#include "platform/desktop/qt/SwayIpc.h"
 
 namespace desktop::qt {
 
@@ -48,6 +49,7 @@ private:
     std::optional<QPoint> leftPress_;  // where the left button last went down, on the screen
     OwnMoveResize ownMoveResize_;
     SizeHold sizeHold_;  // fixed size until the window manager has taken the window
+    sway::Placement swayPlacement_;  // on sway: places kept through its IPC
 };
 
 }  // namespace desktop::qt

@@ -1,0 +1,109 @@
+// sway's IPC as the program speaks it, against a socket of the test's own
+// that answers as sway does.
+#include "platform/desktop/qt/SwayIpc.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A one-connection server: reads one message, answers with `reply`.
+class FakeSway {
+public:
+    explicit FakeSway(std::string reply) : reply_(std::move(reply)) {
+        char dir[] = "/tmp/sway-ipc-test.XXXXXX";
+        dir_ = ::mkdtemp(dir);
+        path_ = dir_ + "/sway.sock";
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, path_.c_str());
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 1);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeSway() {
+        thread_.join();
+        ::close(fd_);
+        ::unlink(path_.c_str());
+        ::rmdir(dir_.c_str());
+    }
+    const std::string& path() const { return path_; }
+    std::string header, payload;  // what the program sent
+
+private:
+    static bool readAll(int fd, char* p, std::size_t n) {
+        while (n) {
+            const ssize_t r = ::read(fd, p, n);
+            if (r <= 0) return false;
+            p += r;
+            n -= std::size_t(r);
+        }
+        return true;
+    }
+    void serve() {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        char h[14];
+        if (readAll(c, h, sizeof h)) {
+            header.assign(h, sizeof h);
+            std::uint32_t length = 0;
+            std::memcpy(&length, h + 6, 4);
+            payload.resize(length);
+            readAll(c, payload.data(), length);
+            std::string answer("i3-ipc", 6);
+            const std::uint32_t n = std::uint32_t(reply_.size()), type = 0;
+            answer.append(reinterpret_cast<const char*>(&n), 4);
+            answer.append(reinterpret_cast<const char*>(&type), 4);
+            answer += reply_;
+            [[maybe_unused]] const ssize_t w = ::write(c, answer.data(), answer.size());
+        }
+        ::close(c);
+    }
+    std::string reply_, dir_, path_;
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+class SwayIpc : public ::testing::Test {
+protected:
+    void TearDown() override { ::unsetenv("SWAYSOCK"); }
+};
+
+TEST_F(SwayIpc, PlacesAWindowByItsX11IdWithARunCommand) {
+    FakeSway sway(R"([ { "success": true } ])");
+    ::setenv("SWAYSOCK", sway.path().c_str(), 1);
+    ASSERT_TRUE(desktop::qt::sway::running());
+    EXPECT_TRUE(desktop::qt::sway::placeWindow(4194310, 767, -20));
+    std::uint32_t length = 0, type = 99;
+    std::memcpy(&length, sway.header.data() + 6, 4);
+    std::memcpy(&type, sway.header.data() + 10, 4);
+    EXPECT_EQ(sway.header.substr(0, 6), "i3-ipc");
+    EXPECT_EQ(type, 0u);  // RUN_COMMAND
+    EXPECT_EQ(sway.payload, "[id=4194310] move absolute position 767 -20");
+    EXPECT_EQ(length, sway.payload.size());
+}
+
+TEST_F(SwayIpc, AFailedCommandOrNoSwayIsReportedAsNotPlaced) {
+    {
+        FakeSway sway(R"([{"success":false,"error":"No matching node."}])");
+        ::setenv("SWAYSOCK", sway.path().c_str(), 1);
+        EXPECT_FALSE(desktop::qt::sway::placeWindow(1, 0, 0));
+    }
+    ::setenv("SWAYSOCK", "/nonexistent/sway.sock", 1);
+    EXPECT_FALSE(desktop::qt::sway::placeWindow(1, 0, 0));
+    ::unsetenv("SWAYSOCK");
+    EXPECT_FALSE(desktop::qt::sway::running());
+    EXPECT_FALSE(desktop::qt::sway::placeWindow(1, 0, 0));
+}
+
+}  // namespace
