@@ -30,6 +30,20 @@ from notes_e2e import (ABOVE, BACK_COLOUR, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE
                        OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
                        TEXT3, NotesTest, blend)
 
+NOTES = [
+    "The drag and the grip hand the move or resize to the window manager "
+    "(`_NET_WM_MOVERESIZE`). sway and kwin_wayland then follow their own pointer, which "
+    "xdotool's input inside XWayland never moves: a ✗ there says what xdotool can drive; "
+    "a real pointer was not tried.",
+    "sway keeps a floating window at least 75 x 50 (`floating_minimum_size`): rolled up, a "
+    "note is 50 px high, and the program no longer takes it for rolled up.",
+    "sway rewrites `_NET_WM_STATE` to its own states: skip-taskbar is gone (it has no task "
+    "list of its own).",
+    "XWayland's screen cannot be read by `import`: what is drawn is not measured there, nor "
+    "the reminder panel's steps that look for it.",
+    "A desk's tray with status-notifier items (xfce4-panel) shows the program's item; its "
+    "menu is in the section Tray menus.",
+]
 BEGIN = "<!-- desktops:begin (written by make desktops) -->"
 END = "<!-- desktops:end -->"
 STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
@@ -462,7 +476,8 @@ def matrix(columns, versions, command):
     lines.append("|---" * (len(columns) + 1) + "|")
     for s in STEPS:
         lines.append("| %s | %s |" % (s, " | ".join(mark(res.get(s)) for _, res in columns)))
-    lines += ["", "Versions: " + "; ".join(versions) + ".", "", END]
+    lines += ["", "Versions: " + "; ".join(versions) + ".", ""]
+    lines += ["How to read it:", ""] + ["- " + n for n in NOTES] + ["", END]
     return "\n".join(lines) + "\n"
 
 
