@@ -5,7 +5,7 @@
 #   scripts/desktops.sh BUILD_DIR [--only KIND,...]
 set -euo pipefail
 build=${1:?build dir}; shift
-pkgs=(kwin-x11 kwin-wayland sway xwayland x11-xserver-utils i3-wm xfwm4 xfce4-panel util-linux)
+pkgs=(kwin-x11 kwin-wayland mutter sway xwayland x11-xserver-utils i3-wm xfwm4 xfce4-panel util-linux)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,7 @@ and reported, never stopped at: a desktop that fails one step still shows
 the rest. Writes the matrix into docs/desktops.md between its markers.
 
     desktops.py [--only NAME,...] [--out docs/desktops.md]
-    desktops.py --wayland-inside sway|kwin_wayland RESULT.json   (itself, in a namespace)
+    desktops.py --wayland-inside sway|kwin_wayland|mutter RESULT.json   (itself, in a namespace)
 """
 
 import json
@@ -32,7 +32,7 @@ from notes_e2e import (ABOVE, BACK_COLOUR, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE
 
 NOTES = [
     "The drag and the grip hand the move or resize to the window manager "
-    "(`_NET_WM_MOVERESIZE`). sway and kwin_wayland then follow their own pointer, which "
+    "(`_NET_WM_MOVERESIZE`). sway, kwin_wayland and mutter then follow their own pointer, which "
     "xdotool's input inside XWayland never moves: a ✗ there says what xdotool can drive; "
     "a real pointer was not tried.",
     "sway keeps a floating window at least 75 x 50 (`floating_minimum_size`): rolled up, a "
@@ -159,14 +159,17 @@ class Scenario:
 
     def drag(self):
         x0, y0, w, h = self.d.geometry(self.note)
+        # Towards the middle of the screen, whichever way that is.
+        dx = 80 if x0 + w // 2 < self.d.screen[0] // 2 else -80
+        dy = 60 if y0 + h // 2 < self.d.screen[1] // 2 else -60
         sx, sy = self.h.client_point(self.note, 6, 60)
-        self.d.drag(sx, sy, sx - 80, sy - 60, steps=8)
+        self.d.drag(sx, sy, sx + dx, sy + dy, steps=8)
         try:
-            self.d.wait_for(lambda: self.d.geometry(self.note)[:2] == (x0 - 80, y0 - 60), 3)
+            self.d.wait_for(lambda: self.d.geometry(self.note)[:2] == (x0 + dx, y0 + dy), 3)
         except TimeoutError:
             pass
         x, y, _, _ = self.d.geometry(self.note)
-        return (x - x0, y - y0) == (-80, -60), "moved by %+d, %+d of -80, -60" % (x - x0, y - y0)
+        return (x - x0, y - y0) == (dx, dy), "moved by %+d, %+d of %+d, %+d" % (x - x0, y - y0, dx, dy)
 
     def grip(self):
         _, _, w0, h0 = self.d.geometry(self.note)
@@ -325,6 +328,7 @@ X11_DESKS = [
 WAYLAND_DESKS = [
     ("sway + XWayland", "sway", "sway"),
     ("kwin_wayland + XWayland", "kwin_wayland", "kwin-wayland"),
+    ("mutter + XWayland", "mutter", "mutter"),
 ]
 
 
@@ -344,10 +348,11 @@ def run_x11(kind, shots):
 
 
 class WaylandDesk(Desk):
-    """A Wayland compositor, headless, with XWayland, in this process's own
-    namespace (a private /tmp, no network); the compositor as nobody, since
-    sway will not run as root and kwin_wayland's file capability cannot be
-    granted here (a copy of the binary runs without it)."""
+    """A Wayland compositor (sway, kwin_wayland, mutter), headless, with
+    XWayland, in this process's own namespace (a private /tmp, no network);
+    the compositor as nobody, since sway will not run as root and
+    kwin_wayland's file capability cannot be granted here (a copy of the
+    binary runs without it)."""
 
     def __init__(self, compositor):
         super().__init__()
@@ -362,6 +367,9 @@ class WaylandDesk(Desk):
                         "xwayland enable\n")
             return ["sway", "-c", os.path.join(home, "config")], {
                 "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        if self.compositor_name == "mutter":
+            return ["dbus-run-session", "--", "mutter", "--wayland", "--headless", "--virtual-monitor",
+                    "1024x768"], {}
         copy = os.path.join(home, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), copy)
         return ["dbus-run-session", "--", copy, "--virtual", "--xwayland", "--no-lockscreen", "--no-kactivities",
@@ -390,6 +398,10 @@ class WaylandDesk(Desk):
         if self.compositor_name == "sway":
             # As sway hands it to the programs it starts.
             self.env["SWAYSOCK"] = wait_for_files(os.path.join(runtime, "sway-ipc.*.sock"), 20)[0]
+        if self.compositor_name == "mutter":
+            # mutter's XWayland wants its cookie.
+            self.env["XAUTHORITY"] = env["XAUTHORITY"] = wait_for_files(
+                os.path.join(runtime, ".mutter-Xwaylandauth.*"), 20)[0]
         # XWayland lets in only the compositor's user; this process and its clients run as root.
         desk.wait_for(lambda: subprocess.run(
             ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "xhost", "+si:localuser:root"],
