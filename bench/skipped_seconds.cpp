@@ -20,7 +20,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/desktop/QtDesktop.h"
+#include "platform/desktop/qt/QtDesktop.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Clock.h"
 #include "platform/forms/Controls.h"

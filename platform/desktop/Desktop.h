@@ -2,27 +2,49 @@
 // The seam to everything outside the process: the window manager, the shell
 // (notification area, panel), the pointer, the clock, the scheduler, the colour
 // dialog and popup menus. QtDesktop is the real one, FakeDesktop the tests' one.
-#include <QImage>
-#include <QPoint>
-#include <QRect>
-#include <QString>
-#include <QtGlobal>
-
+// Plain types only: a window is named by its window handle, texts are UTF-8.
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
-class QWidget;
-
 namespace desktop {
+
+// A top-level window, by the handle the toolkit gave it.
+using WindowId = std::int32_t;
+
+// Screen pixels.
+struct Point {
+    int x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+    int right() const { return left + width - 1; }
+    int bottom() const { return top + height - 1; }
+    bool operator==(const Rect&) const = default;
+};
+
+// The edges a resize pulls, as a mask; none is a move.
+enum Edge : unsigned { LeftEdge = 1, TopEdge = 2, RightEdge = 4, BottomEdge = 8 };
+using Edges = unsigned;
+
+// A picture for the shell: 32-bit ARGB pixels, row by row. Empty: no picture.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const Image&) const = default;
+};
 
 // The panel (taskbar) as the shell reports it: the screen edge it is docked to
 // (0 left, 1 top, 2 right, 3 bottom) and its rectangle in screen pixels.
 struct Panel {
     int edge = 0;
-    QRect rect;
+    Rect rect;
 };
 
 // The screen as the toolkit's Screen object gives it.
@@ -34,7 +56,7 @@ struct ScreenMetrics {
 };
 
 struct MenuEntry {
-    QString text;          // "-" is a separator
+    std::string text;      // "-" is a separator
     bool enabled = true;
 };
 
@@ -61,25 +83,25 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // Window manager. Each call takes the form's top-level native widget.
+    // Window manager, for the toolkit's top-level windows.
     // Before the first map: frameless, no taskbar or pager entry when asked.
-    virtual void prepareTopLevel(QWidget* window, bool skipTaskbar) = 0;
-    virtual void setOpacity(QWidget* window, double opacity) = 0;      // 0..1
-    virtual void setKeepAbove(QWidget* window, bool above) = 0;
-    virtual void showWithoutActivating(QWidget* window) = 0;
-    virtual void startSystemMove(QWidget* window) = 0;
-    virtual void startSystemResize(QWidget* window, Qt::Edges edges) = 0;
+    virtual void prepareTopLevel(WindowId window, bool skipTaskbar) = 0;
+    virtual void setOpacity(WindowId window, double opacity) = 0;      // 0..1
+    virtual void setKeepAbove(WindowId window, bool above) = 0;
+    virtual void showWithoutActivating(WindowId window) = 0;
+    virtual void startSystemMove(WindowId window) = 0;
+    virtual void startSystemResize(WindowId window, Edges edges) = 0;
     virtual void releaseCapture() = 0;
 
     // Shell.
     virtual ScreenMetrics screen() = 0;
     virtual std::optional<Panel> panel() = 0;
-    virtual void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TraySink sink) = 0;
-    virtual void trayModify(TrayKey key, const QImage& icon, const QString& tip) = 0;
+    virtual void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) = 0;
+    virtual void trayModify(TrayKey key, const Image& icon, const std::string& tip) = 0;
     virtual void trayDelete(TrayKey key) = 0;
 
     // Pointer position in screen pixels.
-    virtual QPoint pointer() = 0;
+    virtual Point pointer() = 0;
 
     // Local time of day.
     virtual std::tm now() = 0;
@@ -95,7 +117,7 @@ public:
 
     // Modal popup menu with its left edge at `at` (screen pixels); the index of
     // the entry chosen, or -1 when dismissed.
-    virtual int popupMenu(const std::vector<MenuEntry>& entries, QPoint at) = 0;
+    virtual int popupMenu(const std::vector<MenuEntry>& entries, Point at) = 0;
 
     // A close of the program that it did not make itself (session end, signal):
     // the handler runs on the user-interface thread.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <clocale>
 
-#include "platform/desktop/QtDesktop.h"
+#include "platform/desktop/qt/QtDesktop.h"
 #include "platform/forms/Errors.h"
 
 namespace forms {

@@ -3,15 +3,16 @@
 #include <QImage>
 
 #include "platform/forms/Icons.h"
+#include "platform/forms/native/PictureImages.h"
 
 namespace forms {
 
 Picture BuiltInShellIconPicture() {
-    return std::make_shared<StdPicture>(std::vector<QImage>{ShellIconPicture32()});
+    return PictureImages::Make({ShellIconPicture32()});
 }
 
 Picture LauncherTrayIconPicture() {
-    return std::make_shared<StdPicture>(std::vector<QImage>{TrayIconPicture(32), TrayIconPicture(16)});
+    return PictureImages::Make({TrayIconPicture(32), TrayIconPicture(16)});
 }
 
 }  // namespace forms

@@ -16,6 +16,7 @@ namespace forms {
 
 class Form;
 class NativeEvents;
+struct NativeAccess;
 
 // Mouse event handler: Button, Shift, X, Y (X and Y in the control's scale).
 using MouseHandler = std::function<void(Integer Button, Integer Shift, Single X, Single Y)>;
@@ -25,11 +26,14 @@ class Container {
 public:
     virtual ~Container() = default;
     virtual Form& OwnerForm() = 0;
-    // The native widget that children are placed in, and where its client
-    // area starts inside it, in pixels.
-    virtual QWidget* ClientWidget() = 0;
+    // Where the client area starts inside the native widget, in pixels.
     virtual int ClientOriginX() const { return 0; }
     virtual int ClientOriginY() const { return 0; }
+
+protected:
+    friend struct NativeAccess;
+    // The native widget that children are placed in.
+    virtual QWidget* ClientWidget() = 0;
 };
 
 class Control {
@@ -101,16 +105,18 @@ public:
     MouseHandler OnMouseDown, OnMouseUp, OnMouseMove;
     std::function<void()> OnClick;
 
-    // Platform side. A control may put off making its native widget until it
-    // is first shown; asking for the widget makes it now.
-    QWidget* Native() const;
-    QWidget* NativeIfMade() const { return native_; }
+    // Platform side.
     virtual bool TakesFocus() const { return true; }
     // Its form is about to be drawn for the first time.
     virtual void FormExposed() {}
     void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
 
 protected:
+    friend struct NativeAccess;
+    // A control may put off making its native widget until it is first shown;
+    // asking for the widget makes it now.
+    QWidget* Native() const;
+    QWidget* NativeIfMade() const { return native_; }
     // Called by the derived constructor once its native widget exists, or by
     // MakeNative for a control that puts it off.
     void Attach(QWidget* native, QWidget* eventSource = nullptr, bool consumeMouse = true);

@@ -20,6 +20,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Glyphs.h"
 #include "platform/forms/native/Native.h"
+#include "platform/forms/native/NativeAccess.h"
 #include "platform/forms/native/Widgets.h"
 
 namespace forms {
@@ -71,7 +72,7 @@ void LabelWidget::paintEvent(QPaintEvent*) {
 
 Label::Label(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    Attach(new LabelWidget(*this, container.ClientWidget()));
+    Attach(new LabelWidget(*this, NativeAccess::ClientWidget(container)));
 }
 
 void Label::Paint(void* painter) {
@@ -137,7 +138,7 @@ TextBox::TextBox(Container& container, std::string name, bool multiLine, int ind
 }
 
 void TextBox::MakeNative() {
-    QWidget* parent = ContainerOf().ClientWidget();
+    QWidget* parent = NativeAccess::ClientWidget(ContainerOf());
     if (multiLine_) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -179,7 +180,7 @@ void TextBox::setBorderStyle(Integer style) {
 
 CheckBox::CheckBox(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    auto* box = new QCheckBox(container.ClientWidget());
+    auto* box = new QCheckBox(NativeAccess::ClientWidget(container));
     box->setStyle(CheckBoxStyle());
     box->setAutoFillBackground(true);
     Attach(box, nullptr, false);
@@ -228,7 +229,7 @@ void PictureWidget::paintEvent(QPaintEvent*) {
 
 PictureBox::PictureBox(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    Attach(new PictureWidget(*this, container.ClientWidget()));
+    Attach(new PictureWidget(*this, NativeAccess::ClientWidget(container)));
 }
 
 int PictureBox::ClientOriginX() const { return borderStyle_ ? 2 : 0; }
@@ -267,7 +268,7 @@ void PictureBox::ApplyColours() { if (Native()) Native()->update(); }
 
 OptionButton::OptionButton(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    auto* radio = new QRadioButton(container.ClientWidget());
+    auto* radio = new QRadioButton(NativeAccess::ClientWidget(container));
     radio->setAutoExclusive(false);
     radio->setAutoFillBackground(true);
     Attach(radio, nullptr, false);
@@ -303,7 +304,7 @@ void OptionButton::setValue(Boolean value) {
 
 CommandButton::CommandButton(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    auto* button = new QPushButton(container.ClientWidget());
+    auto* button = new QPushButton(NativeAccess::ClientWidget(container));
     Attach(button, nullptr, false);
     QObject::connect(button, &QPushButton::clicked, button, [this] {
         if (OnClick) Fire(OwnerForm(), OnClick);

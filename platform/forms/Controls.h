@@ -5,6 +5,7 @@
 
 #include "platform/forms/Control.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/forms/Types.h"
 
 namespace forms {
 
@@ -78,7 +79,6 @@ class PictureBox : public VisualControl, public Container {
 public:
     PictureBox(Container& container, std::string name, int index = -1);
     Form& OwnerForm() override { return VisualControl::OwnerForm(); }
-    QWidget* ClientWidget() override { return Native(); }
     int ClientOriginX() const override;
     int ClientOriginY() const override;
     // 0 none, 1 fixed single (a sunken 2-pixel edge).
@@ -90,6 +90,7 @@ public:
     void Paint(void* painter);
 
 protected:
+    QWidget* ClientWidget() override { return Native(); }
     void ApplyColours() override;
 
 private:

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/qt/NativeWindows.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Errors.h"
@@ -14,6 +15,7 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/native/Native.h"
+#include "platform/forms/native/NativeAccess.h"
 #include "platform/forms/native/Widgets.h"
 
 namespace forms {
@@ -79,6 +81,7 @@ void FormWindow::mouseMoveEvent(QMouseEvent* e) {
 
 Form::Form(std::string name) : name_(std::move(name)), window_(std::make_unique<FormWindow>(*this)) {
     hWnd_ = win32::RegisterWindow(this);
+    desktop::qt::NameWindow(window_.get(), hWnd_);
 }
 
 Form::~Form() { win32::UnregisterWindow(hWnd_); }
@@ -182,7 +185,7 @@ std::vector<VisualControl*> InTabOrder(const std::vector<Control*>& controls) {
     std::vector<VisualControl*> order;
     for (Control* c : controls) {
         auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->TakesFocus() && v->NativeIfMade()) order.push_back(v);
+        if (v && v->TakesFocus() && NativeAccess::WidgetIfMade(*v)) order.push_back(v);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](auto* a, auto* b) { return a->TabIndex() < b->TabIndex(); });
@@ -201,7 +204,7 @@ void Form::NativeExposed() {
 std::vector<VisualControl*> Form::ChainTabOrder() {
     auto order = InTabOrder(controls_);
     for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->NativeIfMade(), order[i]->NativeIfMade());
+        QWidget::setTabOrder(NativeAccess::WidgetIfMade(*order[i - 1]), NativeAccess::WidgetIfMade(*order[i]));
     return order;
 }
 
@@ -209,17 +212,17 @@ void Form::ApplyTabOrder() {
     // A control hidden at the load makes its native widget when first shown.
     for (Control* c : controls_) {
         auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->Visible()) v->Native();
+        if (v && v->Visible()) NativeAccess::Widget(*v);
     }
     const auto order = ChainTabOrder();
     // The first control in tab order that takes the focus gets it.
-    if (!order.empty()) order.front()->NativeIfMade()->setFocus();
+    if (!order.empty()) NativeAccess::WidgetIfMade(*order.front())->setFocus();
 }
 
 void Form::DoLoad() {
     if (loaded_ || unloaded_) return;
     loaded_ = true;
-    desktop::current().prepareTopLevel(window_.get(), showInTaskbar_ == False);
+    desktop::current().prepareTopLevel(hWnd_, showInTaskbar_ == False);
     window_->WatchExposure();
     if (startUpPosition_ == 2) {
         left_ = (Screen.Width() - width_) / 2;
@@ -271,7 +274,7 @@ void Form::Hide() { setVisible(False); }
 
 void Form::ShowNoActivate() {
     if (!loaded_) return;
-    desktop::current().showWithoutActivating(window_.get());
+    desktop::current().showWithoutActivating(hWnd_);
     visible_ = True;
     RaiseFirstShowResize();
 }
@@ -327,7 +330,7 @@ void Form::PopupMenu(Menu& menu) {
     std::vector<MenuItem*> shown;
     for (MenuItem* item : menu.Items()) {
         if (!item->Visible()) continue;
-        entries.push_back({QString::fromStdString(item->Caption()), item->Enabled() != 0});
+        entries.push_back({item->Caption(), item->Enabled() != 0});
         shown.push_back(item);
     }
     const int chosen = desktop::current().popupMenu(entries, desktop::current().pointer());
@@ -336,10 +339,10 @@ void Form::PopupMenu(Menu& menu) {
     if (!item->IsSeparator() && item->Enabled() && item->OnClick) Fire(*this, item->OnClick);
 }
 
-void Form::StartMove() { desktop::current().startSystemMove(window_.get()); }
+void Form::StartMove() { desktop::current().startSystemMove(hWnd_); }
 
 void Form::StartSizeFromBottomRight() {
-    desktop::current().startSystemResize(window_.get(), Qt::BottomEdge | Qt::RightEdge);
+    desktop::current().startSystemResize(hWnd_, desktop::BottomEdge | desktop::RightEdge);
 }
 
 }  // namespace forms

@@ -86,12 +86,11 @@ public:
 
     // Container.
     Form& OwnerForm() override { return *this; }
-    QWidget* ClientWidget() override;
     int ClientOriginX() const override;
     int ClientOriginY() const override;
 
     // WindowTarget.
-    QWidget* NativeWidget() override;
+    bool Drawn() const override { return true; }
     void ShowNoActivate() override;
     void StartMove() override;
     void StartSizeFromBottomRight() override;
@@ -118,7 +117,12 @@ public:
     void NativeExposed();
     bool Exposed() const { return exposed_; }
 
+protected:
+    QWidget* ClientWidget() override;
+
 private:
+    friend struct NativeAccess;
+    QWidget* NativeWidget();
     void ApplyTabOrder();
     void PlaceNative();
     void RaiseResize();

@@ -1,8 +1,8 @@
 #include "platform/forms/Picture.h"
 
-#include <QImage>
-
+#include "platform/desktop/qt/TypeConversions.h"
 #include "platform/forms/Errors.h"
+#include "platform/forms/native/PictureImages.h"
 #include "platform/win32/Handles.h"
 
 namespace forms {
@@ -13,16 +13,19 @@ struct StdPicture::Data {
 
 StdPicture::StdPicture() : data_(std::make_unique<Data>()) {}
 
-StdPicture::StdPicture(const std::vector<QImage>& images) : data_(std::make_unique<Data>()) {
-    data_->images = images;
-    if (!images.empty() && !images.front().isNull()) handle_ = win32::RegisterIcon(images.front());
-}
-
 StdPicture::~StdPicture() {
     if (handle_) win32::UnregisterIcon(handle_);
 }
 
-const std::vector<QImage>& StdPicture::Images() const { return data_->images; }
+Picture PictureImages::Make(const std::vector<QImage>& images) {
+    auto picture = std::make_shared<StdPicture>();
+    picture->data_->images = images;
+    if (!images.empty() && !images.front().isNull())
+        picture->handle_ = win32::RegisterIcon(desktop::qt::FromQImage(images.front()));
+    return picture;
+}
+
+const std::vector<QImage>& PictureImages::Of(const StdPicture& picture) { return picture.data_->images; }
 
 Long HandleOf(const Picture& picture) {
     if (!picture) Raise(errNoObject);

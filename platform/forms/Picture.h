@@ -1,28 +1,24 @@
 #pragma once
-// Picture objects: an image with a handle the shell can be given.
+// Picture objects: an image with a handle the shell can be given. They are made
+// and read on the platform side (native/PictureImages.h).
 #include <memory>
-#include <vector>
 
 #include "platform/forms/Types.h"
-
-class QImage;
 
 namespace forms {
 
 class StdPicture {
 public:
     StdPicture();   // an empty picture: Handle 0
-    // An icon picture in one or more sizes; the first is what the shell shows.
-    explicit StdPicture(const std::vector<QImage>& images);
     ~StdPicture();
     StdPicture(const StdPicture&) = delete;
     StdPicture& operator=(const StdPicture&) = delete;
 
     Long Handle() const { return handle_; }
     bool Empty() const { return handle_ == 0; }
-    const std::vector<QImage>& Images() const;
 
 private:
+    friend struct PictureImages;
     struct Data;
     std::unique_ptr<Data> data_;
     Long handle_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/native/NativeAccess.h"
 
 namespace forms {
 
@@ -14,7 +15,7 @@ UserControl::UserControl(Container& container, std::string name, bool userMode)
 
 UserControl::~UserControl() { win32::UnregisterWindow(hWnd_); }
 
-QWidget* UserControl::ClientWidget() { return Control::OwnerForm().ClientWidget(); }
+QWidget* UserControl::ClientWidget() { return NativeAccess::ClientWidget(Control::OwnerForm()); }
 
 void UserControl::setPicture(const forms::Picture& picture) {
     picture_ = picture ? picture : std::make_shared<StdPicture>();

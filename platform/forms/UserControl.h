@@ -63,13 +63,15 @@ public:
 
     // Container.
     Form& OwnerForm() override { return Control::OwnerForm(); }
-    QWidget* ClientWidget() override;
 
     // WindowTarget: the control's window is never drawn at run time.
-    QWidget* NativeWidget() override { return nullptr; }
+    bool Drawn() const override { return false; }
     void ShowNoActivate() override {}
     // The shell's callback: a mouse move in the control's pixel scale.
     void MouseMove(std::int32_t x, std::int32_t y) override;
+
+protected:
+    QWidget* ClientWidget() override;
 
 private:
     Long hWnd_;

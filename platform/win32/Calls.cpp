@@ -1,6 +1,5 @@
 #include "platform/win32/Calls.h"
 
-#include <QWidget>
 #include <map>
 #include <set>
 #include <string>
@@ -25,25 +24,22 @@ void Require(const char* name) {
     if (Missing().count(name)) forms::Raise(forms::errEntryPointMissing);
 }
 
-QWidget* WidgetOf(Long hWnd) {
+// A window of the toolkit that shows on the screen.
+bool IsDrawnWindow(Long hWnd) {
     WindowTarget* t = FindWindowTarget(hWnd);
-    return t ? t->NativeWidget() : nullptr;
+    return t && t->Drawn();
 }
 
 // The tip as the shell shows it: up to its NUL.
-QString TipText(const std::u16string& tip) {
-    const auto end = tip.find(u'\0');
-    const std::u16string shown = tip.substr(0, end);
-    return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
-}
+std::string TipText(const std::u16string& tip) { return Utf8(tip.substr(0, tip.find(u'\0'))); }
 
 // The shell keeps showing the last picture it was given for an icon when a
 // later record names a picture that is gone.
-QImage IconImage(const desktop::TrayKey& key, Long hIcon) {
-    static std::map<std::pair<Long, std::uint32_t>, QImage> lastShown;
-    QImage& last = lastShown[{key.window, key.id}];
-    if (const QImage* image = FindIcon(hIcon)) last = *image;
-    else if (hIcon == 0) last = QImage();
+desktop::Image IconImage(const desktop::TrayKey& key, Long hIcon) {
+    static std::map<std::pair<Long, std::uint32_t>, desktop::Image> lastShown;
+    desktop::Image& last = lastShown[{key.window, key.id}];
+    if (const desktop::Image* image = FindIcon(hIcon)) last = *image;
+    else if (hIcon == 0) last = desktop::Image();
     return last;
 }
 
@@ -67,9 +63,9 @@ void SetEntryPointAvailable(const char* name, bool available) {
 Long SetWindowPos(Long hWnd, Long hWndInsertAfter, Long, Long, Long, Long, Long wFlags) {
     Require("SetWindowPos");
     WindowTarget* target = FindWindowTarget(hWnd);
-    if (!target || !target->NativeWidget()) return 0;
+    if (!target || !target->Drawn()) return 0;
     if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST)
-        desktop::current().setKeepAbove(target->NativeWidget(), hWndInsertAfter == HWND_TOPMOST);
+        desktop::current().setKeepAbove(hWnd, hWndInsertAfter == HWND_TOPMOST);
     if (wFlags & SWP_SHOWWINDOW) target->ShowNoActivate();
     return 1;
 }
@@ -101,17 +97,16 @@ Long SetWindowLongA(Long hWnd, Long nIndex, Long dwNewLong) {
 
 Long SetLayeredWindowAttributes(Long hWnd, Long, std::uint8_t bAlpha, Long dwFlags) {
     Require("SetLayeredWindowAttributes");
-    QWidget* w = WidgetOf(hWnd);
-    if (!w || !(ExStyleOf(hWnd) & WS_EX_LAYERED)) return 0;
-    if (dwFlags & LWA_ALPHA) desktop::current().setOpacity(w, bAlpha / 255.0);
+    if (!IsDrawnWindow(hWnd) || !(ExStyleOf(hWnd) & WS_EX_LAYERED)) return 0;
+    if (dwFlags & LWA_ALPHA) desktop::current().setOpacity(hWnd, bAlpha / 255.0);
     return 1;
 }
 
 Long GetCursorPos(POINTAPI& lpPoint) {
     Require("GetCursorPos");
-    const QPoint p = desktop::current().pointer();
-    lpPoint.x = p.x();
-    lpPoint.y = p.y();
+    const desktop::Point p = desktop::current().pointer();
+    lpPoint.x = p.x;
+    lpPoint.y = p.y;
     return 1;
 }
 
@@ -124,8 +119,8 @@ Long TrackPopupMenu(Long hMenu, Long, Long x, Long y, Long, Long hWnd, const REC
     Require("TrackPopupMenu");
     if (!WindowOfMenu(hMenu)) return 0;
     std::vector<desktop::MenuEntry> entries;
-    for (const auto& e : kSystemMenu) entries.push_back({QString::fromLatin1(e.text), true});
-    const int chosen = desktop::current().popupMenu(entries, QPoint(x, y));
+    for (const auto& e : kSystemMenu) entries.push_back({e.text, true});
+    const int chosen = desktop::current().popupMenu(entries, desktop::Point{x, y});
     if (chosen < 0 || !kSystemMenu[chosen].command) return 0;
     // The command goes to the window the menu was tracked for.
     if (WindowTarget* target = FindWindowTarget(hWnd)) DeliverMessage(*target, WM_SYSCOMMAND, kSystemMenu[chosen].command, 0);
@@ -139,7 +134,7 @@ Long SHAppBarMessage(Long dwMessage, APPBARDATA& pData) {
     APPBARDATA answer = DecodeAppBar(bytes);
     if (auto panel = desktop::current().panel()) {
         answer.uEdge = panel->edge;
-        answer.rc = {panel->rect.left(), panel->rect.top(), panel->rect.right() + 1, panel->rect.bottom() + 1};
+        answer.rc = {panel->rect.left, panel->rect.top, panel->rect.right() + 1, panel->rect.bottom() + 1};
     }
     pData = DecodeAppBar(Encode(answer));
     return 1;

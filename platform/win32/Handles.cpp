@@ -1,6 +1,5 @@
 #include "platform/win32/Handles.h"
 
-#include <QImage>
 #include <map>
 
 namespace win32 {
@@ -15,7 +14,7 @@ struct WindowEntry {
 
 struct Tables {
     std::map<std::int32_t, WindowEntry> windows;
-    std::map<std::int32_t, QImage> icons;
+    std::map<std::int32_t, desktop::Image> icons;
     std::map<std::int32_t, std::int32_t> menus;   // menu -> window
     std::int32_t next = 0x10000;
 };
@@ -58,7 +57,7 @@ void SetExStyleOf(std::int32_t hWnd, std::int32_t bits) {
     if (it != T().windows.end()) it->second.exStyle = bits;
 }
 
-std::int32_t RegisterIcon(const QImage& image) {
+std::int32_t RegisterIcon(const desktop::Image& image) {
     const std::int32_t h = NextHandle();
     T().icons[h] = image;
     return h;
@@ -66,7 +65,7 @@ std::int32_t RegisterIcon(const QImage& image) {
 
 void UnregisterIcon(std::int32_t hIcon) { T().icons.erase(hIcon); }
 
-const QImage* FindIcon(std::int32_t hIcon) {
+const desktop::Image* FindIcon(std::int32_t hIcon) {
     auto it = T().icons.find(hIcon);
     return it == T().icons.end() ? nullptr : &it->second;
 }

@@ -2,8 +2,7 @@
 // Window, icon and menu handles: 32-bit numbers from tables of our own.
 #include <cstdint>
 
-class QWidget;
-class QImage;
+#include "platform/desktop/Desktop.h"
 
 namespace win32 {
 
@@ -12,7 +11,8 @@ namespace win32 {
 class WindowTarget {
 public:
     virtual ~WindowTarget() = default;
-    virtual QWidget* NativeWidget() = 0;
+    // A window that shows on the screen; a user control's never does.
+    virtual bool Drawn() const = 0;
     // Shown without activation (SWP_SHOWWINDOW).
     virtual void ShowNoActivate() = 0;
     // The window manager moves the window with the mouse, or sizes it from its
@@ -35,9 +35,9 @@ std::int32_t ExStyleOf(std::int32_t hWnd);
 void SetExStyleOf(std::int32_t hWnd, std::int32_t bits);
 
 // Icon handles: an image held for the shell. Handle 0 is no icon.
-std::int32_t RegisterIcon(const QImage& image);
+std::int32_t RegisterIcon(const desktop::Image& image);
 void UnregisterIcon(std::int32_t hIcon);
-const QImage* FindIcon(std::int32_t hIcon);
+const desktop::Image* FindIcon(std::int32_t hIcon);
 
 // A window's system menu handle, and the window it belongs to.
 std::int32_t SystemMenuOf(std::int32_t hWnd);

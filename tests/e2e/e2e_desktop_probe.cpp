@@ -20,7 +20,9 @@
 //   timers             a timer that stops itself and starts another
 //   closehandler       on a close request: print it, delete the icon, end
 //   end
-#include "platform/desktop/QtDesktop.h"
+#include "platform/desktop/qt/QtDesktop.h"
+#include "platform/desktop/qt/NativeWindows.h"
+#include "platform/desktop/qt/TypeConversions.h"
 #include "platform/win32/WindowMessages.h"
 #include "probe/Probe.h"
 
@@ -37,6 +39,7 @@ using e2e::say;
 
 desktop::QtDesktop* desk = nullptr;
 const desktop::TrayKey trayKey{1, 7};
+const desktop::WindowId kWindowId = 1;
 
 QString rect(const QRect& r) {
     return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -69,10 +72,10 @@ protected:
         report("pressed " + pressAction);
         if (pressAction == "move") {
             desk->releaseCapture();
-            desk->startSystemMove(this);
+            desk->startSystemMove(kWindowId);
         } else if (pressAction == "resize") {
             desk->releaseCapture();
-            desk->startSystemResize(this, Qt::BottomEdge | Qt::RightEdge);
+            desk->startSystemResize(kWindowId, desktop::BottomEdge | desktop::RightEdge);
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -88,14 +91,15 @@ QString run(const e2e::Command& command) {
     const QByteArray arg = command.arg(1);
     if (cmd == "window") {
         window = std::make_unique<Window>();
-        desk->prepareTopLevel(window.get(), arg != "0");
+        desktop::qt::NameWindow(window.get(), kWindowId);
+        desk->prepareTopLevel(kWindowId, arg != "0");
         return QString::number(window->winId());
     }
     if (cmd == "tray") {
         if (arg == "add" || arg == "addmenu") {
             // addmenu: a right click opens a modal menu from the icon's message.
             const bool menu = arg == "addmenu";
-            desk->trayAdd(trayKey, trayImage(Qt::red), "probe icon", [menu](desktop::TrayAction action) {
+            desk->trayAdd(trayKey, desktop::qt::FromQImage(trayImage(Qt::red)), "probe icon", [menu](desktop::TrayAction action) {
                 report("tray " + QString::number(win32::MouseMessageOf(action)));
                 if (menu && action == desktop::TrayAction::RightUp)
                     report("menu " + QString::number(desk->popupMenu({{"Show", true}, {"Exit", true}},
@@ -103,7 +107,7 @@ QString run(const e2e::Command& command) {
             });
         }
         else if (arg == "modify")
-            desk->trayModify(trayKey, trayImage(Qt::blue), "probe icon, changed");
+            desk->trayModify(trayKey, desktop::qt::FromQImage(trayImage(Qt::blue)), "probe icon, changed");
         else if (arg == "delete")
             desk->trayDelete(trayKey);
         else
@@ -113,14 +117,14 @@ QString run(const e2e::Command& command) {
     if (cmd == "traygeom") return rect(desk->trayGeometry(trayKey));
     if (cmd == "panel") {
         const auto p = desk->panel();
-        return p ? QString("%1 %2").arg(p->edge).arg(rect(p->rect)) : QString("none");
+        return p ? QString("%1 %2").arg(p->edge).arg(rect(desktop::qt::ToQRect(p->rect))) : QString("none");
     }
     if (cmd == "screen") {
         const auto s = desk->screen();
         return QString("%1 %2 %3 %4").arg(s.widthTwips).arg(s.heightTwips).arg(s.twipsPerPixelX).arg(s.twipsPerPixelY);
     }
     if (cmd == "pointer") {
-        const QPoint p = desk->pointer();
+        const QPoint p = desktop::qt::ToQPoint(desk->pointer());
         return QString("%1 %2").arg(p.x()).arg(p.y());
     }
     if (cmd == "menu") {
@@ -168,11 +172,11 @@ QString run(const e2e::Command& command) {
         desk->endProgram();
     }
     if (!window) return "error no window";
-    if (cmd == "show") desk->showWithoutActivating(window.get());
+    if (cmd == "show") desk->showWithoutActivating(kWindowId);
     else if (cmd == "plainshow") window->show();
     else if (cmd == "hide") window->hide();
-    else if (cmd == "opacity") desk->setOpacity(window.get(), arg.toDouble() / 255.0);
-    else if (cmd == "above") desk->setKeepAbove(window.get(), arg != "0");
+    else if (cmd == "opacity") desk->setOpacity(kWindowId, arg.toDouble() / 255.0);
+    else if (cmd == "above") desk->setKeepAbove(kWindowId, arg != "0");
     else if (cmd == "press") window->pressAction = QString::fromLatin1(arg);
     else if (cmd == "geometry") return rect(QRect(window->pos(), window->size()));
     else if (cmd == "winid") return QString::number(window->winId());

@@ -18,7 +18,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/desktop/QtDesktop.h"
+#include "platform/desktop/qt/QtDesktop.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/BuiltInPictures.h"
 #include "platform/forms/Form.h"

@@ -13,6 +13,7 @@
 
 #include "platform/forms/Controls.h"
 #include "NoteFixture.h"
+#include "platform/forms/native/NativeAccess.h"
 
 using namespace forms;
 
@@ -59,21 +60,21 @@ TEST_P(LauncherDesignTest, ControlIsAsDesigned) {
     EXPECT_EQ(c.Width(), d.width);
     EXPECT_EQ(c.Height(), d.height);
     // A check box may take more room, up to the form's edge, for its caption.
-    const QRect placed = c.Native()->geometry();
+    const QRect placed = forms::NativeOf(c)->geometry();
     EXPECT_EQ(placed.topLeft(), QPoint(Px(d.left), Px(d.top)));
     EXPECT_EQ(placed.height(), Px(d.height));
     EXPECT_GE(placed.width(), Px(d.width));
     if (!dynamic_cast<CheckBox*>(&c)) {
         EXPECT_EQ(placed.width(), Px(d.width));
     }
-    EXPECT_LE(placed.right(), launcher.NativeWidget()->width() - 1);
+    EXPECT_LE(placed.right(), forms::NativeOf(launcher)->width() - 1);
     EXPECT_EQ(CaptionOf(c), d.caption);
     if (d.font) {
         EXPECT_EQ(c.Font().Name(), d.font);
         EXPECT_FLOAT_EQ(c.Font().Size(), 8.25f);
         EXPECT_FALSE(c.Font().Bold());
         EXPECT_FALSE(c.Font().Italic());
-        EXPECT_EQ(c.Native()->font().family(), QString(d.font));
+        EXPECT_EQ(forms::NativeOf(c)->font().family(), QString(d.font));
     }
     if (d.back) {
         EXPECT_EQ(c.BackColor(), *d.back);
@@ -82,7 +83,7 @@ TEST_P(LauncherDesignTest, ControlIsAsDesigned) {
         EXPECT_EQ(c.ForeColor(), *d.fore);
     }
     EXPECT_EQ(c.ToolTipText(), d.tip);
-    EXPECT_EQ(c.Native()->toolTip().toStdString(), d.tip);
+    EXPECT_EQ(forms::NativeOf(c)->toolTip().toStdString(), d.tip);
     EXPECT_EQ(c.TabIndex(), d.tabIndex);
 }
 
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
     Form1& launcher = StartLauncher();
-    QWidget* window = launcher.NativeWidget();
+    QWidget* window = forms::NativeOf(launcher);
 
     EXPECT_EQ(launcher.Caption(), "Drovak Nimbet 07");
     EXPECT_EQ(launcher.BorderStyle(), 0);
@@ -118,36 +119,36 @@ TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
     EXPECT_EQ(window->size(), QSize(257, 110));
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(launcher.BackColor(), kLightBlue);
-    EXPECT_TRUE(fake.window(window).prepared);
-    EXPECT_TRUE(fake.window(window).skipTaskbar);
+    EXPECT_TRUE(fake.window(launcher.hWnd()).prepared);
+    EXPECT_TRUE(fake.window(launcher.hWnd()).skipTaskbar);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(16, 16)));
 
     // The opacity field is never shown; its labels are transparent.
     EXPECT_EQ(launcher.Text1.Visible(), False);
-    EXPECT_FALSE(launcher.Text1.Native()->isVisible());
+    EXPECT_FALSE(forms::NativeOf(launcher.Text1)->isVisible());
     EXPECT_EQ(launcher.Label1.BackStyle(), 0);
     EXPECT_EQ(launcher.Label2.BackStyle(), 0);
     EXPECT_EQ(launcher.Check1.Value(), 0);
 
     // Tab order among what takes the focus: the check box, the button, the field.
     EXPECT_EQ(FocusOrder(window),
-              (std::vector<QWidget*>{launcher.Check1.Native(), launcher.Command1.Native(), launcher.Text1.Native()}));
+              (std::vector<QWidget*>{forms::NativeOf(launcher.Check1), forms::NativeOf(launcher.Command1), forms::NativeOf(launcher.Text1)}));
 }
 
 TEST_F(NoteTest, LauncherSitsBesideABottomPanel) {
-    fake.panelInfo = desktop::Panel{3, QRect(0, 738, 1024, 30)};
+    fake.panelInfo = desktop::Panel{3, desktop::Rect{0, 738, 1024, 30}};
     Form1& launcher = StartLauncher();
 
     EXPECT_EQ(launcher.Top(), 9420);
     EXPECT_EQ(launcher.Left(), 11505);
     // Its bottom-right corner on the panel's top-left edge, in pixels.
-    EXPECT_EQ(launcher.NativeWidget()->geometry(), QRect(767, 628, 257, 110));
+    EXPECT_EQ(forms::NativeOf(launcher)->geometry(), QRect(767, 628, 257, 110));
 }
 
 TEST_F(NoteTest, EachCreateMakesOneMoreNoteAndLeavesTheLauncherAlone) {
-    fake.panelInfo = desktop::Panel{3, QRect(0, 738, 1024, 30)};
+    fake.panelInfo = desktop::Panel{3, desktop::Rect{0, 738, 1024, 30}};
     Form1& launcher = StartLauncher();
 
     Form2& first = CreateNote();
@@ -156,17 +157,17 @@ TEST_F(NoteTest, EachCreateMakesOneMoreNoteAndLeavesTheLauncherAlone) {
     EXPECT_NE(&first, &second);
     EXPECT_NE(first.hWnd(), second.hWnd());
     EXPECT_EQ(forms::Forms().size(), 3u);
-    EXPECT_TRUE(first.NativeWidget()->isVisible());
-    EXPECT_TRUE(second.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(first)->isVisible());
+    EXPECT_TRUE(forms::NativeOf(second)->isVisible());
     EXPECT_EQ(launcher.Top(), 9420);
     EXPECT_EQ(launcher.Left(), 11505);
-    EXPECT_TRUE(launcher.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
     EXPECT_EQ(launcher.Picture1.BackColor(), 0x00C0FFFFu);
     EXPECT_EQ(launcher.Check1.Value(), 0);
     // Each note is a window of its own, off the taskbar.
-    EXPECT_NE(first.NativeWidget(), second.NativeWidget());
-    EXPECT_TRUE(fake.window(first.NativeWidget()).skipTaskbar);
-    EXPECT_TRUE(fake.window(second.NativeWidget()).skipTaskbar);
+    EXPECT_NE(forms::NativeOf(first), forms::NativeOf(second));
+    EXPECT_TRUE(fake.window(first.hWnd()).skipTaskbar);
+    EXPECT_TRUE(fake.window(second.hWnd()).skipTaskbar);
 }
 
 }  // namespace
@@ -175,19 +176,19 @@ TEST_F(NoteTest, EachCreateMakesOneMoreNoteAndLeavesTheLauncherAlone) {
 // to it meanwhile is there when it is, in its place and its tab position.
 TEST_F(NoteTest, HiddenFieldGetsItsEditorWhenShown) {
     Form1& launcher = StartLauncher();
-    EXPECT_EQ(launcher.Text1.NativeIfMade(), nullptr);
+    EXPECT_EQ(forms::NativeAccess::WidgetIfMade(launcher.Text1), nullptr);
     launcher.Text1.setText("99");
     EXPECT_EQ(launcher.Text1.Text(), "99");
 
     launcher.Text1.setVisible(True);
-    auto* edit = qobject_cast<QLineEdit*>(launcher.Text1.NativeIfMade());
+    auto* edit = qobject_cast<QLineEdit*>(forms::NativeAccess::WidgetIfMade(launcher.Text1));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), "99");
     EXPECT_TRUE(edit->isVisible());
     EXPECT_TRUE(edit->hasFrame());
     EXPECT_EQ(edit->geometry(), QRect(Px(2400), Px(1320), Px(615), Px(285)));
-    EXPECT_EQ(FocusOrder(launcher.NativeWidget()),
-              (std::vector<QWidget*>{launcher.Check1.Native(), launcher.Command1.Native(), edit}));
+    EXPECT_EQ(FocusOrder(forms::NativeOf(launcher)),
+              (std::vector<QWidget*>{forms::NativeOf(launcher.Check1), forms::NativeOf(launcher.Command1), edit}));
     edit->setText("120");
     EXPECT_EQ(launcher.Text1.Text(), "120");
 }
@@ -196,8 +197,8 @@ TEST_F(NoteTest, HiddenFieldGetsItsEditorWhenShown) {
 // check box takes the room its caption needs, up to the window's edge.
 TEST_F(NoteTest, CheckBoxCaptionIsNotCutOnceTheLauncherIsDrawn) {
     Form1& launcher = StartLauncher();
-    QWidget* window = launcher.NativeWidget();
-    QWidget* box = launcher.Check1.Native();
+    QWidget* window = forms::NativeOf(launcher);
+    QWidget* box = forms::NativeOf(launcher.Check1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // As designed, then with a caption longer than the room.
     for (const char* caption : {"", "Set Nimbet Note On Top Of Every Other Window"}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "NoteFixture.h"
+#include "platform/forms/native/NativeAccess.h"
 
 using namespace forms;
 
@@ -60,7 +61,7 @@ TEST_P(NoteDesignTest, ControlIsAsDesigned) {
         EXPECT_EQ(dynamic_cast<Label&>(c).AutoSize(), True);
     }
     EXPECT_EQ(c.ToolTipText(), d.tip);
-    EXPECT_EQ(c.Native()->toolTip().toStdString(), d.tip);
+    EXPECT_EQ(forms::NativeOf(c)->toolTip().toStdString(), d.tip);
     EXPECT_EQ(c.TabIndex(), d.tabIndex);
 }
 
@@ -101,19 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
     Form2& note = CreateNote();
-    QWidget* window = note.NativeWidget();
+    QWidget* window = forms::NativeOf(note);
 
     EXPECT_EQ(note.BorderStyle(), 1);
     EXPECT_EQ(note.Caption(), "");
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->windowType(), Qt::Window);   // an ordinary window, not a tool window
-    EXPECT_TRUE(fake.window(window).skipTaskbar);
+    EXPECT_TRUE(fake.window(note.hWnd()).skipTaskbar);
     EXPECT_TRUE(window->windowIcon().isNull());
     EXPECT_EQ(note.ScaleLeft(), 0);
     EXPECT_EQ(note.ScaleTop(), 0);
 
     EXPECT_EQ(note.Picture1.Visible(), False);
-    EXPECT_FALSE(note.Picture1.Native()->isVisible());
+    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
     EXPECT_EQ(note.Picture1.BorderStyle(), 1);
     EXPECT_EQ(note.Option3.Value(), True);
     EXPECT_EQ(note.Option1.Value(), False);
@@ -129,7 +130,7 @@ TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
 
     // The text: multi-line, no border, no scroll bars.
     EXPECT_EQ(note.Text1.MultiLine(), True);
-    auto* text = qobject_cast<QPlainTextEdit*>(note.Text1.Native());
+    auto* text = qobject_cast<QPlainTextEdit*>(forms::NativeOf(note.Text1));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -139,28 +140,28 @@ TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
 
     // Labels never take the focus: the text is first and has it.
     EXPECT_EQ(note.Label1.TabIndex(), 0);
-    EXPECT_EQ(window->focusWidget(), note.Text1.Native());
+    EXPECT_EQ(window->focusWidget(), forms::NativeOf(note.Text1));
     EXPECT_EQ(FocusOrder(window),
-              (std::vector<QWidget*>{note.Text1.Native(), note.Option1.Native(), note.Text2.Native(),
-                                     note.Option2.Native(), note.Text3.Native(), note.Option3.Native()}));
+              (std::vector<QWidget*>{forms::NativeOf(note.Text1), forms::NativeOf(note.Option1), forms::NativeOf(note.Text2),
+                                     forms::NativeOf(note.Option2), forms::NativeOf(note.Text3), forms::NativeOf(note.Option3)}));
 }
 
 TEST_F(NoteTest, OpenPanelLiesAboveTheStripAndTheText) {
     Form2& note = CreateNote();
     PressButton(note, 4);
-    QWindow* window = note.NativeWidget()->windowHandle();
+    QWindow* window = forms::NativeOf(note)->windowHandle();
     ASSERT_NE(window, nullptr);
 
     // Where the close and hide buttons and the text are, the panel takes the pointer.
-    for (QWidget* covered : {note.Label2[3].Native(), note.Text1.Native(), note.Label2[0].Native()}) {
+    for (QWidget* covered : {forms::NativeOf(note.Label2[3]), forms::NativeOf(note.Text1), forms::NativeOf(note.Label2[0])}) {
         const QPoint at = covered->geometry().center();
-        EXPECT_NE(note.NativeWidget()->childAt(at), covered);
+        EXPECT_NE(forms::NativeOf(note)->childAt(at), covered);
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
     }
     ASSERT_TRUE(IsLoaded(note));
-    EXPECT_TRUE(note.NativeWidget()->isVisible());
-    EXPECT_TRUE(note.Picture1.Native()->isVisible());
-    EXPECT_EQ(fake.window(note.NativeWidget()).systemMoves, 0);
+    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
+    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_EQ(fake.window(note.hWnd()).systemMoves, 0);
 }
 
 }  // namespace

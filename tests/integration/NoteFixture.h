@@ -12,6 +12,7 @@
 #include "note/Form2.h"
 #include "platform/forms/Application.h"
 #include "support/DesktopFixture.h"
+#include "platform/forms/native/NativeAccess.h"
 
 class NoteTest : public DesktopTest {
 protected:
@@ -30,7 +31,7 @@ protected:
     Form2& CreateNote() {
         Form1& launcher = Launcher();
         const std::size_t before = forms::Forms().size();
-        QTest::mouseClick(launcher.Command1.Native(), Qt::LeftButton);
+        QTest::mouseClick(forms::NativeOf(launcher.Command1), Qt::LeftButton);
         const std::vector<forms::Form*> forms = forms::Forms();
         EXPECT_EQ(forms.size(), before + 1) << "Create made no note";
         return dynamic_cast<Form2&>(*forms.back());
@@ -74,11 +75,11 @@ protected:
 
     // A title-strip button pressed and released with the left button.
     static void PressButton(Form2& note, int index, Qt::MouseButton button = Qt::LeftButton) {
-        Click(note.Label2[index].Native(), button);
+        Click(forms::NativeOf(note.Label2[index]), button);
     }
 
     // The user picks a reminder mode in the note's panel.
-    static void Choose(forms::OptionButton& option) { QTest::mouseClick(option.Native(), Qt::LeftButton); }
+    static void Choose(forms::OptionButton& option) { QTest::mouseClick(forms::NativeOf(option), Qt::LeftButton); }
 
     Form1* launcher_ = nullptr;
 };

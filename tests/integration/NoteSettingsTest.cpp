@@ -10,6 +10,7 @@
 
 #include "NoteFixture.h"
 #include "platform/forms/Errors.h"
+#include "platform/forms/native/NativeAccess.h"
 
 using namespace forms;
 
@@ -23,13 +24,13 @@ protected:
     // The user clicks a swatch; the colour dialog gives this answer.
     void PickColour(PictureBox& swatch, std::optional<std::uint32_t> answer) {
         fake.colourAnswers.push_back(answer);
-        Click(swatch.Native());
+        Click(forms::NativeOf(swatch));
     }
 };
 
 TEST_F(NoteSettingsTest, DefaultNoteIsPaleYellowBlackTranslucentAndNotOnTop) {
     Form2& note = CreateNote();
-    const auto& window = fake.window(note.NativeWidget());
+    const auto& window = fake.window(note.hWnd());
 
     EXPECT_EQ(note.BackColor(), kPaleYellow);
     EXPECT_EQ(note.ForeColor(), 0x00000000u);
@@ -40,7 +41,7 @@ TEST_F(NoteSettingsTest, DefaultNoteIsPaleYellowBlackTranslucentAndNotOnTop) {
     EXPECT_FALSE(window.keepAbove);
     EXPECT_EQ(window.keepAboveCalls, 0);
     EXPECT_EQ(note.Label2[2].Caption(), "1");
-    EXPECT_TRUE(note.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
     EXPECT_EQ(note.Text1.Text(), "Set Note Here\r\n");
 }
 
@@ -67,9 +68,9 @@ TEST_F(NoteSettingsTest, ConfirmedColoursReachOnlyLaterNotes) {
 
 TEST_F(NoteSettingsTest, SwatchOpensTheDialogOnlyForAClickOnIt) {
     Form1& launcher = Launcher();
-    QWindow* window = launcher.NativeWidget()->windowHandle();
+    QWindow* window = forms::NativeOf(launcher)->windowHandle();
     ASSERT_NE(window, nullptr);
-    const QPoint swatch = launcher.Picture1.Native()->geometry().center();
+    const QPoint swatch = forms::NativeOf(launcher.Picture1)->geometry().center();
 
     // Pressed on the swatch, let go beside it: no click.
     QTest::mousePress(window, Qt::LeftButton, {}, swatch);
@@ -135,17 +136,17 @@ TEST_P(OnTopSettingTest, OnlyATickMakesTheNoteTopmostAndShownDuringLoad) {
 
     Form2& note = forms::New<Form2>();
     forms::Load(note);
-    const auto& window = fake.window(note.NativeWidget());
+    const auto& window = fake.window(note.hWnd());
     EXPECT_EQ(window.keepAbove, c.onTop);
     EXPECT_EQ(window.keepAboveCalls, c.onTop ? 1 : 0);
     EXPECT_EQ(note.Label2[2].Caption(), c.onTop ? "2" : "1");
     // Shown at the end of its Load only when made topmost, and without activation.
     EXPECT_EQ(note.Visible(), c.onTop ? True : False);
-    EXPECT_EQ(note.NativeWidget()->isVisible(), c.onTop);
+    EXPECT_EQ(forms::NativeOf(note)->isVisible(), c.onTop);
     EXPECT_EQ(window.shownWithoutActivating, c.onTop ? 1 : 0);
 
     note.setVisible(True);
-    EXPECT_TRUE(note.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
     EXPECT_EQ(window.keepAbove, c.onTop);
 }
 
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(CheckValues, OnTopSettingTest,
 
 TEST_F(NoteSettingsTest, TickingTheCheckBoxAffectsOnlyLaterNotes) {
     Form1& launcher = Launcher();
-    QWidget* box = launcher.Check1.Native();
+    QWidget* box = forms::NativeOf(launcher.Check1);
     const QPoint onTheBox(6, box->height() / 2);
 
     Form2& plain = CreateNote();
@@ -166,11 +167,11 @@ TEST_F(NoteSettingsTest, TickingTheCheckBoxAffectsOnlyLaterNotes) {
     ASSERT_EQ(launcher.Check1.Value(), 0);
     Form2& plainAgain = CreateNote();
 
-    EXPECT_FALSE(fake.window(plain.NativeWidget()).keepAbove);
+    EXPECT_FALSE(fake.window(plain.hWnd()).keepAbove);
     EXPECT_EQ(plain.Label2[2].Caption(), "1");
-    EXPECT_TRUE(fake.window(onTop.NativeWidget()).keepAbove);
+    EXPECT_TRUE(fake.window(onTop.hWnd()).keepAbove);
     EXPECT_EQ(onTop.Label2[2].Caption(), "2");
-    EXPECT_FALSE(fake.window(plainAgain.NativeWidget()).keepAbove);
+    EXPECT_FALSE(fake.window(plainAgain.hWnd()).keepAbove);
     EXPECT_EQ(plainAgain.Label2[2].Caption(), "1");
 }
 
@@ -202,8 +203,8 @@ TEST_F(NoteSettingsTest, EveryControlTakesTheNoteColoursButTheGripItsShadow) {
     }
     // The editors and option buttons are drawn in them.
     for (VisualControl* v : std::vector<VisualControl*>{&note.Text1, &note.Text2, &note.Text3, &note.Option1}) {
-        EXPECT_EQ(v->Native()->palette().color(QPalette::Base), Rgb(back)) << v->Name();
-        EXPECT_EQ(v->Native()->palette().color(QPalette::Text), Rgb(text)) << v->Name();
+        EXPECT_EQ(forms::NativeOf(*v)->palette().color(QPalette::Base), Rgb(back)) << v->Name();
+        EXPECT_EQ(forms::NativeOf(*v)->palette().color(QPalette::Text), Rgb(text)) << v->Name();
     }
 }
 

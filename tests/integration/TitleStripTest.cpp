@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "NoteFixture.h"
+#include "platform/forms/native/NativeAccess.h"
 
 using namespace forms;
 
@@ -27,9 +28,9 @@ TEST_P(TitleButtonTest, PressedLookThenTheCommandOnRelease) {
     const auto [index, mouse, outside] = GetParam();
     Form1& launcher = Launcher();
     Form2& note = CreateNote();
-    const auto& window = fake.window(note.NativeWidget());
+    const auto& window = fake.window(note.hWnd());
     Label& button = note.Label2[index];
-    QWidget* native = button.Native();
+    QWidget* native = forms::NativeOf(button);
     ASSERT_EQ(button.Font().Weight(), 500);
 
     Press(native, mouse);
@@ -39,8 +40,8 @@ TEST_P(TitleButtonTest, PressedLookThenTheCommandOnRelease) {
     EXPECT_TRUE(IsLoaded(note));
     EXPECT_EQ(note.Height(), 2025);
     EXPECT_EQ(note.Label2[2].Caption(), "1");
-    EXPECT_TRUE(note.NativeWidget()->isVisible());
-    EXPECT_FALSE(note.Picture1.Native()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
+    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
 
     // Qt hands the release to the pressed widget, wherever the pointer is.
     Release(native, mouse, outside ? QPoint(-40, native->height() + 30) : QPoint());
@@ -50,30 +51,30 @@ TEST_P(TitleButtonTest, PressedLookThenTheCommandOnRelease) {
     switch (index) {
         case 0:
             EXPECT_FALSE(IsLoaded(note));
-            EXPECT_FALSE(note.NativeWidget()->isVisible());
+            EXPECT_FALSE(forms::NativeOf(note)->isVisible());
             EXPECT_TRUE(IsLoaded(launcher));
-            EXPECT_TRUE(launcher.NativeWidget()->isVisible());
+            EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
             break;
         case 1:
             EXPECT_EQ(note.Height(), 360);
             EXPECT_EQ(note.m_RestoreHeight, 2025);
             EXPECT_EQ(note.Width(), 2235);
-            EXPECT_EQ(note.NativeWidget()->size(), QSize(149, 24));
+            EXPECT_EQ(forms::NativeOf(note)->size(), QSize(149, 24));
             break;
         case 2:
             EXPECT_EQ(note.Label2[2].Caption(), "2");
             EXPECT_TRUE(window.keepAbove);
             EXPECT_EQ(window.keepAboveCalls, 1);
-            EXPECT_TRUE(note.NativeWidget()->isVisible());
+            EXPECT_TRUE(forms::NativeOf(note)->isVisible());
             break;
         case 3:
             EXPECT_EQ(note.Visible(), False);
-            EXPECT_FALSE(note.NativeWidget()->isVisible());
+            EXPECT_FALSE(forms::NativeOf(note)->isVisible());
             EXPECT_TRUE(IsLoaded(note));
             break;
         case 4:
             EXPECT_EQ(note.Picture1.Visible(), True);
-            EXPECT_TRUE(note.Picture1.Native()->isVisible());
+            EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
             break;
     }
     if (index != 0) {
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteTest, RollOnANeverRolledNoteOfExactly360GivesHeightZero) {
     Form2& note = CreateNote();
-    note.NativeWidget()->resize(149, 24);
+    forms::NativeOf(note)->resize(149, 24);
     ASSERT_EQ(note.Height(), 360);
     ASSERT_EQ(note.m_RestoreHeight, 0);
 
@@ -114,7 +115,7 @@ TEST_F(NoteTest, RollAfterTheGripChangedTheHeightSavesTheNewHeight) {
     ASSERT_EQ(note.m_RestoreHeight, 2025);
 
     // The window manager resizes the rolled-up note from its grip.
-    note.NativeWidget()->resize(149, 60);
+    forms::NativeOf(note)->resize(149, 60);
     ASSERT_EQ(note.Height(), 900);
     EXPECT_EQ(note.Label1.Top(), (900 - 30) - (note.Label1.Height() + 40));
     EXPECT_EQ(note.Text1.Height(), 900 - note.Label1.Height() - 380);
@@ -124,13 +125,13 @@ TEST_F(NoteTest, RollAfterTheGripChangedTheHeightSavesTheNewHeight) {
     EXPECT_EQ(note.Height(), 360);
     PressButton(note, 1);
     EXPECT_EQ(note.Height(), 900);
-    EXPECT_EQ(note.NativeWidget()->height(), 60);
+    EXPECT_EQ(forms::NativeOf(note)->height(), 60);
 }
 
 TEST_F(NoteTest, OnTopOfANoteCreatedOnTopReleasesIt) {
     Launcher().Check1.setValue(1);
     Form2& note = CreateNote();
-    const auto& window = fake.window(note.NativeWidget());
+    const auto& window = fake.window(note.hWnd());
     ASSERT_EQ(note.Label2[2].Caption(), "2");
     ASSERT_TRUE(window.keepAbove);
 
@@ -144,7 +145,7 @@ TEST_F(NoteTest, OnTopOfANoteCreatedOnTopReleasesIt) {
     // Only the z-order changes.
     EXPECT_EQ(note.Width(), 2235);
     EXPECT_EQ(note.Height(), 2025);
-    EXPECT_TRUE(note.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
 }
 
 enum class Target { Body, Text, OpenPanel };
@@ -159,17 +160,17 @@ TEST_P(MoveTest, OnlyTheLeftButtonAloneMovesTheNote) {
     QPoint at;
     switch (target) {
         case Target::Body:   // bare form, left of the strip and above the text
-            w = note.NativeWidget();
+            w = forms::NativeOf(note);
             at = QPoint(5, 5);
             ASSERT_EQ(w->childAt(at), nullptr);
             break;
         case Target::Text:   // the text's own area, as the pointer reaches it
-            w = qobject_cast<QAbstractScrollArea*>(note.Text1.Native())->viewport();
+            w = qobject_cast<QAbstractScrollArea*>(forms::NativeOf(note.Text1))->viewport();
             at = w->rect().center();
             break;
         case Target::OpenPanel:
             PressButton(note, 4);
-            w = note.Picture1.Native();
+            w = forms::NativeOf(note.Picture1);
             at = QPoint(70, 100);
             ASSERT_EQ(w->childAt(at), nullptr);
             break;
@@ -180,9 +181,9 @@ TEST_P(MoveTest, OnlyTheLeftButtonAloneMovesTheNote) {
     MoveHolding(w, buttons, at + QPoint(3, 2));
 
     const bool moves = buttons == Qt::LeftButton && target != Target::OpenPanel;
-    EXPECT_EQ(fake.window(note.NativeWidget()).systemMoves, moves ? 2 : 0);
+    EXPECT_EQ(fake.window(note.hWnd()).systemMoves, moves ? 2 : 0);
     EXPECT_EQ(fake.releaseCaptures - captures, moves ? 2 : 0);
-    EXPECT_EQ(fake.window(note.NativeWidget()).systemResizes, 0);
+    EXPECT_EQ(fake.window(note.hWnd()).systemResizes, 0);
 }
 
 std::string MoveName(const ::testing::TestParamInfo<MoveCase>& info) {
@@ -205,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
 // the button is held.
 TEST_F(NoteTest, DraggingTheBodyOrTheTextWithTheLeftButtonMovesTheNote) {
     Form2& note = CreateNote();
-    QWindow* window = note.NativeWidget()->windowHandle();
+    QWindow* window = forms::NativeOf(note)->windowHandle();
     ASSERT_NE(window, nullptr);
-    const auto& moves = fake.window(note.NativeWidget()).systemMoves;
+    const auto& moves = fake.window(note.hWnd()).systemMoves;
     const QPoint body(5, 5);
-    const QPoint text = note.Text1.Native()->geometry().center();
+    const QPoint text = forms::NativeOf(note.Text1)->geometry().center();
 
     // Other buttons (not the right one on the text: that opens its editing menu).
     for (auto [other, at] : {std::pair{Qt::RightButton, body}, std::pair{Qt::MiddleButton, body},
@@ -232,24 +233,24 @@ TEST_F(NoteTest, DraggingTheBodyOrTheTextWithTheLeftButtonMovesTheNote) {
 
 TEST_F(NoteTest, DraggingFromATitleButtonDoesNotMoveTheNote) {
     Form2& note = CreateNote();
-    QWidget* button = note.Label2[4].Native();
+    QWidget* button = forms::NativeOf(note.Label2[4]);
 
     Press(button, Qt::LeftButton);
     MoveHolding(button, Qt::LeftButton, QPoint(-60, 40));
     MoveHolding(button, Qt::LeftButton, QPoint(-90, 70));
     Release(button, Qt::LeftButton, QPoint(-90, 70));
 
-    EXPECT_EQ(fake.window(note.NativeWidget()).systemMoves, 0);
+    EXPECT_EQ(fake.window(note.hWnd()).systemMoves, 0);
     EXPECT_EQ(fake.releaseCaptures, 0);
-    EXPECT_TRUE(note.Picture1.Native()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
 }
 
 TEST_F(NoteTest, PointerPressedOnATitleButtonStaysWithItAcrossTheBody) {
     // Through the window, so that Qt's own grab picks the receiver.
     Form2& note = CreateNote();
-    QWindow* window = note.NativeWidget()->windowHandle();
+    QWindow* window = forms::NativeOf(note)->windowHandle();
     ASSERT_NE(window, nullptr);
-    const QPoint onButton = note.Label2[3].Native()->geometry().center();
+    const QPoint onButton = forms::NativeOf(note.Label2[3])->geometry().center();
     const QPoint onBody(5, 5);
 
     const QPoint outside(-30, 60);   // left of the window
@@ -260,9 +261,9 @@ TEST_F(NoteTest, PointerPressedOnATitleButtonStaysWithItAcrossTheBody) {
     QTest::mouseMove(window, outside);
     QTest::mouseRelease(window, Qt::LeftButton, {}, outside);
 
-    EXPECT_EQ(fake.window(note.NativeWidget()).systemMoves, 0);
+    EXPECT_EQ(fake.window(note.hWnd()).systemMoves, 0);
     EXPECT_FALSE(note.Label2[3].FontBold());
-    EXPECT_FALSE(note.NativeWidget()->isVisible());   // hidden by the button pressed
+    EXPECT_FALSE(forms::NativeOf(note)->isVisible());   // hidden by the button pressed
     EXPECT_TRUE(IsLoaded(note));
 }
 
@@ -271,17 +272,17 @@ class GripTest : public NoteTest, public ::testing::WithParamInterface<Qt::Mouse
 TEST_P(GripTest, OnlyALeftPressResizesFromTheBottomRight) {
     const Qt::MouseButton mouse = GetParam();
     Form2& note = CreateNote();
-    const auto& window = fake.window(note.NativeWidget());
+    const auto& window = fake.window(note.hWnd());
 
-    Press(note.Label1.Native(), mouse);
+    Press(forms::NativeOf(note.Label1), mouse);
     const bool left = mouse == Qt::LeftButton;
     EXPECT_EQ(window.systemResizes, left ? 1 : 0);
     EXPECT_EQ(fake.releaseCaptures, left ? 1 : 0);
     if (left) {
-        EXPECT_EQ(window.resizeEdges, Qt::BottomEdge | Qt::RightEdge);
+        EXPECT_EQ(window.resizeEdges, desktop::Edges(desktop::BottomEdge | desktop::RightEdge));
     }
-    MoveHolding(note.Label1.Native(), mouse, QPoint(30, 30));
-    Release(note.Label1.Native(), mouse, QPoint(30, 30));
+    MoveHolding(forms::NativeOf(note.Label1), mouse, QPoint(30, 30));
+    Release(forms::NativeOf(note.Label1), mouse, QPoint(30, 30));
     EXPECT_EQ(window.systemResizes, left ? 1 : 0);
     EXPECT_EQ(window.systemMoves, 0);
 }
@@ -295,23 +296,23 @@ INSTANTIATE_TEST_SUITE_P(Buttons, GripTest, ::testing::Values(Qt::LeftButton, Qt
 
 TEST_F(NoteTest, HoverOverTheGripShowsTheDiagonalSizingPointer) {
     Form2& note = CreateNote();
-    QWidget* grip = note.Label1.Native();
+    QWidget* grip = forms::NativeOf(note.Label1);
     ASSERT_EQ(note.Label1.MousePointer(), 0);
     EXPECT_NE(grip->cursor().shape(), Qt::SizeFDiagCursor);
 
     MoveHolding(grip, Qt::NoButton, QPoint(4, 4));
     EXPECT_EQ(note.Label1.MousePointer(), 8);
     EXPECT_EQ(grip->cursor().shape(), Qt::SizeFDiagCursor);
-    EXPECT_EQ(fake.window(note.NativeWidget()).systemResizes, 0);
-    EXPECT_EQ(fake.window(note.NativeWidget()).systemMoves, 0);
+    EXPECT_EQ(fake.window(note.hWnd()).systemResizes, 0);
+    EXPECT_EQ(fake.window(note.hWnd()).systemMoves, 0);
 
     // Nothing sets it back.
-    MoveHolding(note.NativeWidget(), Qt::NoButton, QPoint(5, 5));
+    MoveHolding(forms::NativeOf(note), Qt::NoButton, QPoint(5, 5));
     EXPECT_EQ(note.Label1.MousePointer(), 8);
 }
 
 TEST_F(NoteTest, ClosingANoteWithARunningTimerLeavesTheRestAlone) {
-    fake.panelInfo = desktop::Panel{3, QRect(0, 738, 1024, 30)};
+    fake.panelInfo = desktop::Panel{3, desktop::Rect{0, 738, 1024, 30}};
     Form1& launcher = Launcher();
     Form2& closing = CreateNote();
     Form2& counting = CreateNote();
@@ -333,16 +334,16 @@ TEST_F(NoteTest, ClosingANoteWithARunningTimerLeavesTheRestAlone) {
     forms::CollectUnloaded();   // the closed note is gone for good
     PressButton(counting, 3);
     fake.advance(9 * 60000);
-    EXPECT_TRUE(counting.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(counting)->isVisible());
     EXPECT_EQ(counting.Text2.Text(), "0");
     EXPECT_EQ(fake.runningTimers(), 0u);
 
     EXPECT_EQ(forms::Forms().size(), 3u);
     EXPECT_TRUE(IsLoaded(counting));
     EXPECT_TRUE(IsLoaded(idle));
-    EXPECT_TRUE(idle.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(idle)->isVisible());
     EXPECT_TRUE(IsLoaded(launcher));
-    EXPECT_TRUE(launcher.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
     EXPECT_EQ(launcher.Top(), 9420);
     EXPECT_EQ(launcher.Left(), 11505);
 }
@@ -351,11 +352,11 @@ TEST_F(NoteTest, SetRemindersTwiceLeavesThePanelShown) {
     Form2& note = CreateNote();
     PressButton(note, 4);
     PressButton(note, 4);
-    EXPECT_TRUE(note.Picture1.Native()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
     EXPECT_EQ(note.Picture1.Visible(), True);
     // Its own "w" closes it.
-    Click(note.Label4.Native());
-    EXPECT_FALSE(note.Picture1.Native()->isVisible());
+    Click(forms::NativeOf(note.Label4));
+    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "platform/desktop/FakeDesktop.h"
+#include "platform/desktop/fake/FakeDesktop.h"
 #include "platform/forms/Application.h"
 
 class DesktopTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/FakeDesktop.h"
+#include "platform/desktop/fake/FakeDesktop.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/BuiltInPictures.h"
 #include "platform/forms/Errors.h"
@@ -16,6 +16,7 @@
 #include "platform/win32/Calls.h"
 #include "platform/win32/Records.h"
 #include "platform/win32/WindowMessages.h"
+#include "platform/forms/native/PictureImages.h"
 
 using forms::False;
 using forms::True;
@@ -177,16 +178,16 @@ TEST_F(ShellIconTest, SystemMenuCommandGoesToTheWindowAskedFor) {
     fake.menuAnswers = {"Move"};
     Deliver(516);
     Deliver(517);
-    EXPECT_EQ(fake.window(host->NativeWidget()).systemMoves, 1);
-    EXPECT_EQ(fake.window(other.NativeWidget()).systemMoves, 0);
+    EXPECT_EQ(fake.window(host->hWnd()).systemMoves, 1);
+    EXPECT_EQ(fake.window(other.hWnd()).systemMoves, 0);
 
     fake.menuAnswers = {"Move"};
     c.ShowSysMenu(other.hWnd());
-    EXPECT_EQ(fake.window(host->NativeWidget()).systemMoves, 1);
-    EXPECT_EQ(fake.window(other.NativeWidget()).systemMoves, 1);
+    EXPECT_EQ(fake.window(host->hWnd()).systemMoves, 1);
+    EXPECT_EQ(fake.window(other.hWnd()).systemMoves, 1);
 
     ASSERT_EQ(fake.menusShown.size(), 2u);
-    EXPECT_EQ(fake.menusShown[1].at, QPoint(1003, 741));
+    EXPECT_EQ(fake.menusShown[1].at, (desktop::Point{1003, 741}));
     EXPECT_EQ(events, std::vector<std::string>{"MouseDown(2)"});
 }
 
@@ -237,7 +238,7 @@ TEST_F(ShellIconTest, TipFieldIsTextNulAndSpacesCutAt64) {
         EXPECT_EQ(c.ToolTipText(), k.field);
         ASSERT_FALSE(fake.trayCalls.empty());
         EXPECT_EQ(fake.trayCalls.back().what, "modify");
-        EXPECT_EQ(fake.trayCalls.back().tip.toStdString(), k.shown);
+        EXPECT_EQ(fake.trayCalls.back().tip, k.shown);
         const auto bytes = win32::Encode(c.NotifyData());
         EXPECT_EQ(std::string(bytes.begin() + 24, bytes.end()), k.field);
     }
@@ -256,7 +257,7 @@ TEST_F(ShellIconTest, TipComesBackThroughTheAnsiCodePage) {
     // After a call the held tip is what came through Windows-1252.
     c.setVisible(True);
     EXPECT_EQ(c.ToolTipText(), Field("Notiz ? \u20AC \u00E9"));
-    EXPECT_EQ(fake.trayCalls.back().tip.toStdString(), "Notiz ? \u20AC \u00E9");
+    EXPECT_EQ(fake.trayCalls.back().tip, "Notiz ? \u20AC \u00E9");
 }
 
 TEST_F(ShellIconTest, RecordAfterAnAddHasTheControlsValues) {
@@ -277,8 +278,9 @@ TEST_F(ShellIconTest, RecordAfterAnAddHasTheControlsValues) {
 
     ASSERT_TRUE(fake.trayHas({h, 1}));
     const auto& shown = fake.tray.at({h, 1});
-    EXPECT_EQ(shown.tip, QString("Nimbet Note ++"));
-    EXPECT_EQ(shown.icon.size(), QSize(32, 32));
+    EXPECT_EQ(shown.tip, std::string("Nimbet Note ++"));
+    EXPECT_EQ(shown.icon.width, 32);
+    EXPECT_EQ(shown.icon.height, 32);
 }
 
 TEST_F(ShellIconTest, DestroyingTheControlDeletesAnIconInTheTray) {
@@ -357,8 +359,8 @@ TEST_F(ShellIconTest, NewInstanceSavesItsBuiltInPicture) {
     const forms::Picture face = forms::AsPicture(bag.ReadProperty("Icon"));
     ASSERT_TRUE(face);
     EXPECT_NE(face->Handle(), 0);
-    ASSERT_FALSE(face->Images().empty());
-    const QImage& image = face->Images().front();
+    ASSERT_FALSE(forms::PictureImages::Of(*face).empty());
+    const QImage& image = forms::PictureImages::Of(*face).front();
     EXPECT_EQ(image.size(), QSize(32, 32));
     EXPECT_LE(image.colorCount(), 16);
     EXPECT_GT(image.colorCount(), 0);
@@ -379,7 +381,8 @@ TEST_F(ShellIconTest, IconAssignmentUpdatesTheTray) {
     EXPECT_EQ(c.Icon(), picture);
     EXPECT_EQ(c.NotifyData().hIcon, picture->Handle());
     EXPECT_EQ(Calls(), (std::vector<std::string>{"add", "modify"}));
-    EXPECT_EQ(fake.tray.at({c.hWnd(), 1}).icon.size(), QSize(32, 32));
+    EXPECT_EQ(fake.tray.at({c.hWnd(), 1}).icon.width, 32);
+    EXPECT_EQ(fake.tray.at({c.hWnd(), 1}).icon.height, 32);
 }
 
 TEST_F(ShellIconTest, AssigningNoPictureFailsAfterClearingIt) {

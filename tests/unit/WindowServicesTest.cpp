@@ -6,6 +6,7 @@
 #include "support/DesktopFixture.h"
 #include "winsvc/PerfectBottomRight.h"
 #include "winsvc/Trans.h"
+#include "platform/forms/native/NativeAccess.h"
 
 using namespace forms;
 
@@ -51,10 +52,10 @@ TEST_P(PlaceBottomRightTest, PutsTheFormBesideThePanel) {
     EXPECT_EQ(form.Left(), c.expectLeft) << c.what;
 }
 
-const desktop::Panel kBottom{3, QRect(0, 738, 1024, 30)};
-const desktop::Panel kRight{2, QRect(964, 0, 60, 768)};
-const desktop::Panel kTop{1, QRect(0, 0, 1024, 30)};
-const desktop::Panel kLeft{0, QRect(0, 0, 60, 768)};
+const desktop::Panel kBottom{3, desktop::Rect{0, 738, 1024, 30}};
+const desktop::Panel kRight{2, desktop::Rect{964, 0, 60, 768}};
+const desktop::Panel kTop{1, desktop::Rect{0, 0, 1024, 30}};
+const desktop::Panel kLeft{0, desktop::Rect{0, 0, 60, 768}};
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, PlaceBottomRightTest,
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"left panel", kLeft, 15360, 11520, 15, 4000, 2000, 9520, 11360, True},
         PlacementCase{"no panel: the zeroed record reads as the left edge", std::nullopt, 15360, 11520, 15, 4000,
                       2000, 9520, 11360, True},
-        PlacementCase{"an edge of 4 moves nothing", desktop::Panel{4, QRect(0, 738, 1024, 30)}, 15360, 11520, 15,
+        PlacementCase{"an edge of 4 moves nothing", desktop::Panel{4, desktop::Rect{0, 738, 1024, 30}}, 15360, 11520, 15,
                       4000, 2000, 222, 111, True},
         PlacementCase{"11525 twips high still counts 768 whole pixels", kBottom, 15360, 11525, 15, 4000, 2000, 9075,
                       11360, True},
@@ -85,7 +86,7 @@ TEST_F(DesktopTest, PlacementFailingBetweenTopAndLeftKeepsTheNewTopAndTheOldLeft
 
 TEST_F(DesktopTest, RightPanelEdgeComesFromTheRecordTheShellFilled) {
     // A right panel whose left edge is read from the record the shell filled in.
-    fake.panelInfo = desktop::Panel{2, QRect(1000, 0, 24, 768)};
+    fake.panelInfo = desktop::Panel{2, desktop::Rect{1000, 0, 24, 768}};
     PlainForm& form = New<PlainForm>();
     PerfectBottomRight::PlaceBottomRight(form);
     EXPECT_EQ(form.Left(), (15360 - 4000) - (1024 - 1000) * 15);
@@ -96,7 +97,6 @@ TEST_F(DesktopTest, RightPanelEdgeComesFromTheRecordTheShellFilled) {
 class TranslucencyTest : public DesktopTest {
 protected:
     PlainForm& form = New<PlainForm>();
-    QWidget* native() { return form.NativeWidget(); }
     bool layered() { return win32::GetWindowLongA(form.hWnd(), win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED; }
     void TearDown() override {
         win32::SetEntryPointAvailable("SetLayeredWindowAttributes", true);
@@ -116,7 +116,7 @@ TEST_F(TranslucencyTest, ResultCodesAndEffects) {
     for (const Case& c : cases) {
         PlainForm& f = New<PlainForm>();
         EXPECT_EQ(Trans::SetTranslucency(f.hWnd(), c.opacity), c.result) << c.opacity;
-        EXPECT_EQ(fake.window(f.NativeWidget()).opacity, c.drawnAt) << c.opacity;
+        EXPECT_EQ(fake.window(f.hWnd()).opacity, c.drawnAt) << c.opacity;
         EXPECT_EQ((win32::GetWindowLongA(f.hWnd(), win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED) != 0,
                   c.result == 0)
             << c.opacity;
@@ -128,14 +128,14 @@ TEST_F(TranslucencyTest, SecondCallKeepsTheLayeredBitAndReplacesTheOpacity) {
     EXPECT_EQ(Trans::SetTranslucency(form.hWnd(), 150), 0);
     EXPECT_EQ(Trans::SetTranslucency(form.hWnd(), 40), 0);
     EXPECT_EQ(win32::GetWindowLongA(form.hWnd(), win32::GWL_EXSTYLE), 0x8 | win32::WS_EX_LAYERED);
-    EXPECT_EQ(fake.window(native()).opacity, 40 / 255.0);
+    EXPECT_EQ(fake.window(form.hWnd()).opacity, 40 / 255.0);
 }
 
 TEST_F(TranslucencyTest, LayeredCallThatCannotBeMadeGivesTwoAfterTheStyleIsSet) {
     win32::SetEntryPointAvailable("SetLayeredWindowAttributes", false);
     EXPECT_EQ(Trans::SetTranslucency(form.hWnd(), 150), 2);
     EXPECT_TRUE(layered());
-    EXPECT_FALSE(fake.window(native()).opacity.has_value());
+    EXPECT_FALSE(fake.window(form.hWnd()).opacity.has_value());
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ int popupMenu(const std::vector<MenuEntry>& entries, QPoint at) {
     QMenu menu;
     bool any = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].text == QLatin1String("-")) {
+        if (entries[i].text == "-") {
             menu.addSeparator();
             continue;
         }
-        QAction* a = menu.addAction(entries[i].text);
+        QAction* a = menu.addAction(QString::fromStdString(entries[i].text));
         a->setData(int(i));
         a->setEnabled(entries[i].enabled);
         any = true;

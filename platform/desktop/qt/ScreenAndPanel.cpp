@@ -38,10 +38,10 @@ std::optional<Panel> panel() {
     Panel p;
     p.edge = edge;
     switch (edge) {
-    case 0: p.rect = QRect(g.left(), g.top(), strip[0], g.height()); break;
-    case 1: p.rect = QRect(g.left(), g.top(), g.width(), strip[1]); break;
-    case 2: p.rect = QRect(a.right() + 1, g.top(), strip[2], g.height()); break;
-    default: p.rect = QRect(g.left(), a.bottom() + 1, g.width(), strip[3]); break;
+    case 0: p.rect = Rect{g.left(), g.top(), strip[0], g.height()}; break;
+    case 1: p.rect = Rect{g.left(), g.top(), g.width(), strip[1]}; break;
+    case 2: p.rect = Rect{a.right() + 1, g.top(), strip[2], g.height()}; break;
+    default: p.rect = Rect{g.left(), a.bottom() + 1, g.width(), strip[3]}; break;
     }
     return p;
 }

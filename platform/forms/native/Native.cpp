@@ -10,6 +10,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/Font.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/native/NativeAccess.h"
 
 namespace forms {
 
@@ -75,7 +76,7 @@ bool NativeEvents::eventFilter(QObject*, QEvent* event) {
                                 TwipsX(qRound(e->position().x())), TwipsY(qRound(e->position().y())));
             if (consume_ && e->button() == Qt::LeftButton && pressedInside_) {
                 pressedInside_ = false;
-                QWidget* w = control_.Native();
+                QWidget* w = NativeAccess::Widget(control_);
                 if (w && w->rect().contains(e->position().toPoint()) && control_.OnClick) {
                     Fire(control_.OwnerForm(), control_.OnClick);
                 }

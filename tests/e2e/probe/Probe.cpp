@@ -1,6 +1,6 @@
 #include "probe/Probe.h"
 
-#include "platform/desktop/QtDesktop.h"
+#include "platform/desktop/qt/QtDesktop.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

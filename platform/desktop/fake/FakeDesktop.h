@@ -20,50 +20,50 @@ public:
         int shownWithoutActivating = 0;
         int systemMoves = 0;
         int systemResizes = 0;
-        Qt::Edges resizeEdges;
+        Edges resizeEdges = 0;
     };
     struct TrayIcon {
-        QImage icon;
-        QString tip;
+        Image icon;
+        std::string tip;
         TraySink sink;
     };
     struct TrayCall {
         std::string what;   // "add", "modify", "delete"
         TrayKey key;
-        QString tip;
+        std::string tip;
     };
     struct MenuShown {
         std::vector<MenuEntry> entries;
-        QPoint at;
+        Point at;
     };
 
     FakeDesktop();
 
     // Desktop.
-    void prepareTopLevel(QWidget* window, bool skipTaskbar) override;
-    void setOpacity(QWidget* window, double opacity) override;
-    void setKeepAbove(QWidget* window, bool above) override;
-    void showWithoutActivating(QWidget* window) override;
-    void startSystemMove(QWidget* window) override;
-    void startSystemResize(QWidget* window, Qt::Edges edges) override;
+    void prepareTopLevel(WindowId window, bool skipTaskbar) override;
+    void setOpacity(WindowId window, double opacity) override;
+    void setKeepAbove(WindowId window, bool above) override;
+    void showWithoutActivating(WindowId window) override;
+    void startSystemMove(WindowId window) override;
+    void startSystemResize(WindowId window, Edges edges) override;
     void releaseCapture() override { ++releaseCaptures; }
     ScreenMetrics screen() override { return screenMetrics; }
     std::optional<Panel> panel() override { return panelInfo; }
-    void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TraySink sink) override;
-    void trayModify(TrayKey key, const QImage& icon, const QString& tip) override;
+    void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) override;
+    void trayModify(TrayKey key, const Image& icon, const std::string& tip) override;
     void trayDelete(TrayKey key) override;
-    QPoint pointer() override { return pointerPos; }
+    Point pointer() override { return pointerPos; }
     std::tm now() override;
     TimerId startTimer(int intervalMs, bool precise, std::function<void()> tick) override;
     void stopTimer(TimerId id) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t initial) override;
-    int popupMenu(const std::vector<MenuEntry>& entries, QPoint at) override;
+    int popupMenu(const std::vector<MenuEntry>& entries, Point at) override;
     void onCloseRequest(std::function<void()> handler) override { closeHandler = std::move(handler); }
     void endProgram() override;
 
     // What was asked.
-    WindowState& window(QWidget* w) { return windows[w]; }
-    std::map<QWidget*, WindowState> windows;
+    WindowState& window(WindowId w) { return windows[w]; }
+    std::map<WindowId, WindowState> windows;
     std::map<std::pair<std::int32_t, std::uint32_t>, TrayIcon> tray;
     std::vector<TrayCall> trayCalls;
     std::vector<std::uint32_t> colourDialogInitials;
@@ -75,7 +75,7 @@ public:
     // What the outside world answers.
     ScreenMetrics screenMetrics{15360, 11520, 15, 15};
     std::optional<Panel> panelInfo;
-    QPoint pointerPos{500, 400};
+    Point pointerPos{500, 400};
     // Each colour dialog takes the next answer: a colour, or nothing for cancel.
     // With no answer queued the dialog is cancelled.
     std::deque<std::optional<std::uint32_t>> colourAnswers;

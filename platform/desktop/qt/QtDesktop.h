@@ -16,28 +16,28 @@ public:
     QtDesktop();
     ~QtDesktop() override;
 
-    void prepareTopLevel(QWidget* window, bool skipTaskbar) override;
-    void setOpacity(QWidget* window, double opacity) override;
-    void setKeepAbove(QWidget* window, bool above) override;
-    void showWithoutActivating(QWidget* window) override;
-    void startSystemMove(QWidget* window) override;
-    void startSystemResize(QWidget* window, Qt::Edges edges) override;
+    void prepareTopLevel(WindowId window, bool skipTaskbar) override;
+    void setOpacity(WindowId window, double opacity) override;
+    void setKeepAbove(WindowId window, bool above) override;
+    void showWithoutActivating(WindowId window) override;
+    void startSystemMove(WindowId window) override;
+    void startSystemResize(WindowId window, Edges edges) override;
     void releaseCapture() override;
 
     ScreenMetrics screen() override;
     std::optional<Panel> panel() override;
-    void trayAdd(TrayKey key, const QImage& icon, const QString& tip, TraySink sink) override;
-    void trayModify(TrayKey key, const QImage& icon, const QString& tip) override;
+    void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) override;
+    void trayModify(TrayKey key, const Image& icon, const std::string& tip) override;
     void trayDelete(TrayKey key) override;
 
-    QPoint pointer() override;
+    Point pointer() override;
     std::tm now() override;
 
     TimerId startTimer(int intervalMs, bool precise, std::function<void()> tick) override;
     void stopTimer(TimerId id) override;
 
     std::optional<std::uint32_t> chooseColor(std::uint32_t initial) override;
-    int popupMenu(const std::vector<MenuEntry>& entries, QPoint at) override;
+    int popupMenu(const std::vector<MenuEntry>& entries, Point at) override;
 
     void onCloseRequest(std::function<void()> handler) override;
     void endProgram() override;

@@ -1,45 +1,49 @@
-#include "platform/desktop/FakeDesktop.h"
+#include "platform/desktop/fake/FakeDesktop.h"
 
 #include <QWidget>
+
+#include "platform/desktop/qt/NativeWindows.h"
 
 namespace desktop {
 
 FakeDesktop::FakeDesktop() { setTimeOfDay(9, 0, 0); }
 
-void FakeDesktop::prepareTopLevel(QWidget* w, bool skipTaskbar) {
+void FakeDesktop::prepareTopLevel(WindowId w, bool skipTaskbar) {
     auto& s = windows[w];
     s.prepared = true;
     s.skipTaskbar = skipTaskbar;
 }
 
-void FakeDesktop::setOpacity(QWidget* w, double opacity) { windows[w].opacity = opacity; }
+void FakeDesktop::setOpacity(WindowId w, double opacity) { windows[w].opacity = opacity; }
 
-void FakeDesktop::setKeepAbove(QWidget* w, bool above) {
+void FakeDesktop::setKeepAbove(WindowId w, bool above) {
     auto& s = windows[w];
     s.keepAbove = above;
     ++s.keepAboveCalls;
 }
 
-void FakeDesktop::showWithoutActivating(QWidget* w) {
-    ++windows[w].shownWithoutActivating;
+void FakeDesktop::showWithoutActivating(WindowId id) {
+    ++windows[id].shownWithoutActivating;
+    QWidget* w = qt::WidgetOf(id);
+    if (!w) return;
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->show();
 }
 
-void FakeDesktop::startSystemMove(QWidget* w) { ++windows[w].systemMoves; }
+void FakeDesktop::startSystemMove(WindowId w) { ++windows[w].systemMoves; }
 
-void FakeDesktop::startSystemResize(QWidget* w, Qt::Edges edges) {
+void FakeDesktop::startSystemResize(WindowId w, Edges edges) {
     auto& s = windows[w];
     ++s.systemResizes;
     s.resizeEdges = edges;
 }
 
-void FakeDesktop::trayAdd(TrayKey key, const QImage& icon, const QString& tip, TraySink sink) {
+void FakeDesktop::trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) {
     trayCalls.push_back({"add", key, tip});
     tray[{key.window, key.id}] = {icon, tip, std::move(sink)};
 }
 
-void FakeDesktop::trayModify(TrayKey key, const QImage& icon, const QString& tip) {
+void FakeDesktop::trayModify(TrayKey key, const Image& icon, const std::string& tip) {
     trayCalls.push_back({"modify", key, tip});
     auto it = tray.find({key.window, key.id});
     if (it == tray.end()) return;
@@ -109,13 +113,13 @@ std::optional<std::uint32_t> FakeDesktop::chooseColor(std::uint32_t initial) {
     return answer;
 }
 
-int FakeDesktop::popupMenu(const std::vector<MenuEntry>& entries, QPoint at) {
+int FakeDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
     menusShown.push_back({entries, at});
     if (menuAnswers.empty()) return -1;
     const std::string answer = menuAnswers.front();
     menuAnswers.pop_front();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].text.toStdString() == answer && answer != "-") return static_cast<int>(i);
+        if (entries[i].text == answer && answer != "-") return static_cast<int>(i);
     return -1;
 }
 

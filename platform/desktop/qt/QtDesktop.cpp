@@ -1,0 +1,93 @@
+#include "platform/desktop/qt/QtDesktop.h"
+
+#include <QCursor>
+
+#include <ctime>
+
+#include "platform/desktop/qt/DialogsAndMenus.h"
+#include "platform/desktop/qt/NativeWindows.h"
+#include "platform/desktop/qt/ScreenAndPanel.h"
+#include "platform/desktop/qt/TypeConversions.h"
+
+namespace desktop {
+
+QtDesktop::QtDesktop() = default;
+QtDesktop::~QtDesktop() = default;
+
+// Each window call is for a top-level widget of the toolkit; an id that names
+// none is ignored.
+void QtDesktop::prepareTopLevel(WindowId window, bool skipTaskbar) {
+    QWidget* w = qt::WidgetOf(window);
+    if (!w) return;
+    windowManager_.prepareTopLevel(w, skipTaskbar);
+    trayHost_.watchFirstExposure(w);
+}
+
+void QtDesktop::setOpacity(WindowId window, double opacity) {
+    if (QWidget* w = qt::WidgetOf(window)) windowManager_.setOpacity(w, opacity);
+}
+
+void QtDesktop::setKeepAbove(WindowId window, bool above) {
+    if (QWidget* w = qt::WidgetOf(window)) windowManager_.setKeepAbove(w, above);
+}
+
+void QtDesktop::showWithoutActivating(WindowId window) {
+    if (QWidget* w = qt::WidgetOf(window)) windowManager_.showWithoutActivating(w);
+}
+
+void QtDesktop::startSystemMove(WindowId window) {
+    if (QWidget* w = qt::WidgetOf(window)) windowManager_.startSystemMove(w);
+}
+
+void QtDesktop::startSystemResize(WindowId window, Edges edges) {
+    if (QWidget* w = qt::WidgetOf(window)) windowManager_.startSystemResize(w, qt::ToQtEdges(edges));
+}
+
+void QtDesktop::releaseCapture() { windowManager_.releaseCapture(); }
+
+ScreenMetrics QtDesktop::screen() { return qt::screenMetrics(); }
+std::optional<Panel> QtDesktop::panel() { return qt::panel(); }
+
+void QtDesktop::trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) {
+    trayHost_.add(key, qt::ToQImage(icon), QString::fromStdString(tip), std::move(sink));
+}
+
+void QtDesktop::trayModify(TrayKey key, const Image& icon, const std::string& tip) {
+    trayHost_.modify(key, qt::ToQImage(icon), QString::fromStdString(tip));
+}
+
+
+void QtDesktop::trayDelete(TrayKey key) { trayHost_.remove(key); }
+QRect QtDesktop::trayGeometry(TrayKey key) const { return trayHost_.geometry(key); }
+QString QtDesktop::trayToolTip(TrayKey key) const { return trayHost_.toolTip(key); }
+
+Point QtDesktop::pointer() { return qt::FromQPoint(QCursor::pos()); }
+
+std::tm QtDesktop::now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+TimerId QtDesktop::startTimer(int intervalMs, bool precise, std::function<void()> tick) {
+    return scheduler_.start(intervalMs, precise, std::move(tick));
+}
+void QtDesktop::stopTimer(TimerId id) { scheduler_.stop(id); }
+
+std::optional<std::uint32_t> QtDesktop::chooseColor(std::uint32_t initial) { return qt::chooseColor(initial); }
+int QtDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
+    return qt::popupMenu(entries, qt::ToQPoint(at));
+}
+
+void QtDesktop::onCloseRequest(std::function<void()> handler) {
+    // Nobody to ask: end as the signal would, icons removed.
+    if (!handler) handler = [this] { endProgram(); };
+    session_.onCloseRequest(std::move(handler));
+}
+
+void QtDesktop::endProgram() {
+    session_.endProgram([this] { trayHost_.hideAll(); });
+}
+
+}  // namespace desktop
