@@ -2,11 +2,12 @@
 # make test: install what is missing, build (also with sanitizers), run ctest.
 # make desktops: one scenario on every desktop that starts here (installs them
 # first, which make test never does), written into docs/desktops.md.
+# make deb: the Debian package, in the build folder.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan deps bench desktops clean
+.PHONY: run test build build-asan deps bench desktops deb clean
 
 deps:
 	@scripts/install-deps.sh
@@ -29,6 +30,10 @@ test: build build-asan
 
 desktops: build
 	@scripts/desktops.sh $(BUILD)
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/nimbet-note_*.deb
 
 bench: build
 	@bench/run.sh $(BUILD)

@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev
       libbenchmark-dev xvfb xauth openbox tint2 picom xdotool x11-utils imagemagick fonts-liberation
       libxcb-cursor0 libxcb1-dev libxcb-xtest0-dev locales python3 dbus-x11
-      dbus xfwm4 xfce4-panel i3-wm)
+      dbus xfwm4 xfce4-panel i3-wm
+      librsvg2-bin qt6-translations-l10n lintian desktop-file-utils appstream)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

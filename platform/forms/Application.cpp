@@ -1,12 +1,17 @@
 #include "platform/forms/Application.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <clocale>
+#include <iostream>
 
 #include "platform/desktop/qt/QtDesktop.h"
+#include "platform/desktop/qt/SingleInstance.h"
+#include "platform/desktop/qt/X11Display.h"
 #include "platform/forms/Errors.h"
+#include "platform/forms/QtTranslations.h"
 
 namespace forms {
 
@@ -106,7 +111,19 @@ void ResetForTests() {
     rt.unloaded.clear();
 }
 
-int StartUp(const std::function<Form&()>& createStartupForm) {
+int StartUp(const std::function<Form&()>& createStartupForm, const std::function<void()>& onStartedAgain) {
+    if (const auto problem = desktop::qt::DisplayProblem()) {
+        std::cerr << "nimbet-note: " << *problem << "\n";
+        return 1;
+    }
+    desktop::qt::SingleInstance instance(desktop::qt::DisplayKey());
+    switch (instance.claim()) {
+        case desktop::qt::SingleInstance::Claim::HandedOver: return 0;
+        case desktop::qt::SingleInstance::Claim::NoAnswer:
+            std::cerr << "nimbet-note: already running on this display, but it does not answer\n";
+            return 1;
+        default: break;
+    }
     // Always X11 (XWayland in a Wayland session): every window service needs it.
     static char arg0[] = "nimbet-note", arg1[] = "-platform", arg2[] = "xcb";
     static char* argv[] = {arg0, arg1, arg2, nullptr};
@@ -114,6 +131,12 @@ int StartUp(const std::function<Form&()>& createStartupForm) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     std::setlocale(LC_ALL, "");
+    // The window class and the tray item's id stay "nimbet-note"; titles and
+    // desktops show the display name; the desktop file ties windows to the menu entry.
+    QApplication::setApplicationName("nimbet-note");
+    QApplication::setApplicationDisplayName("Nimbet Note ++");
+    QApplication::setDesktopFileName("io.nimbet.nimbetnote");
+    LoadQtTranslations(QLocale());
 
     desktop::QtDesktop desk;
     desktop::install(&desk);
@@ -124,6 +147,9 @@ int StartUp(const std::function<Form&()>& createStartupForm) {
         if (Ended()) return;
         if (startup.Loaded()) Unload(startup);
         if (!Ended()) End();
+    });
+    instance.listen([&startup, onStartedAgain] {
+        if (onStartedAgain) Fire(startup, onStartedAgain);
     });
     Load(startup);
     if (!Ended() && startup.Loaded()) startup.setVisible(True);

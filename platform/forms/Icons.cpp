@@ -146,6 +146,11 @@ std::vector<QImage> LauncherIconImages() {
 QIcon LauncherIcon() {
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LauncherIconImages().back()));
+    // Built into the program from the SVG (packaging/), as the package installs them.
+    for (int size : {22, 24, 32, 48, 64, 128, 256}) {
+        const QImage drawn(QStringLiteral(":/icons/%1x%1/nimbet-note.png").arg(size));
+        if (drawn.size() == QSize(size, size)) icon.addPixmap(QPixmap::fromImage(drawn));
+    }
     return icon;
 }
 

@@ -14,7 +14,8 @@ namespace forms {
 std::vector<QImage> LauncherIconImages();
 
 // The launcher's window icon. A QIcon keeps one picture per size, so it holds
-// the 32-bit image, the better of the two.
+// the 32-bit 16 x 16 image, the better of the two, and the program's icon drawn
+// from its SVG at the larger sizes (22 to 256) for docks, switchers and panels.
 QIcon LauncherIcon();
 
 // The tray icon control's built-in picture: 32 x 32 in 16 colours

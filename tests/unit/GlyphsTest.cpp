@@ -288,6 +288,26 @@ TEST(Icons, LauncherIconOffersSixteenPixels) {
     EXPECT_EQ(shown, forms::LauncherIconImages().back().convertToFormat(QImage::Format_ARGB32));
 }
 
+// Above 16 pixels the window icon is the program's SVG, drawn at each size:
+// the page's paper and the blue strip, clear around the page.
+TEST(Icons, LauncherIconUpTo256PixelsFromTheSvg) {
+    const QIcon icon = forms::LauncherIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(side);
+        ASSERT_TRUE(sizes.contains(QSize(side, side)));
+        const QImage img = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(img.size(), QSize(side, side));
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+        // Inside the page, below the strip, left of the text lines: paper.
+        EXPECT_EQ(img.pixel(side * 5 / 32, side * 10 / 32), qRgb(0xFF, 0xFF, 0xC0));
+        const QRgb strip = img.pixel(side / 2, side * 5 / 32);
+        EXPECT_NEAR(qRed(strip), 0x77, 2);
+        EXPECT_NEAR(qGreen(strip), 0xBA, 2);
+        EXPECT_NEAR(qBlue(strip), 0xF0, 2);
+    }
+}
+
 TEST(Icons, SixteenColourPictures) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/desktop/qt/DesktopEntry.h"
 #include "platform/desktop/qt/Ewmh.h"
 
 namespace desktop::qt {
@@ -58,6 +59,7 @@ void WindowManager::applyHints(QWidget* w, bool beforeMap) {
     // while the property is written: ask it as well. It handles the requests
     // after that map, and drops them for a window it does not manage yet.
     if (beforeMap) writeStateProperty(c, win, h.skipTaskbar, h.above);
+    TieToDesktopEntry(c, win);
     const Atoms& a = atoms(c);
     requestState(c, win, h.skipTaskbar, a.skipTaskbar, a.skipPager);
     if (h.above) requestState(c, win, *h.above, a.above, XCB_ATOM_NONE);

@@ -1,0 +1,71 @@
+# The icons, the install rules and the Debian package (make deb).
+include(GNUInstallDirs)
+set(NIMBET_PACKAGING ${CMAKE_CURRENT_LIST_DIR})
+set(NIMBET_ID io.nimbet.nimbetnote)
+
+target_compile_definitions(nimbet_forms PRIVATE NIMBET_VERSION="${PROJECT_VERSION}")
+
+# The icon at the usual sizes, drawn from the SVG; the window icon takes them too.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(NIMBET_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(NIMBET_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(NIMBET_ICON_PNGS)
+foreach(size ${NIMBET_ICON_SIZES})
+  set(png ${NIMBET_ICON_DIR}/${size}x${size}/nimbet-note.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${NIMBET_ICON_DIR}/${size}x${size}
+    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${NIMBET_PACKAGING}/nimbet-note.svg
+    DEPENDS ${NIMBET_PACKAGING}/nimbet-note.svg VERBATIM)
+  list(APPEND NIMBET_ICON_PNGS ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_library(nimbet_icons STATIC)
+set_target_properties(nimbet_icons PROPERTIES LINKER_LANGUAGE CXX)
+qt_add_resources(nimbet_icons nimbet_icons PREFIX /icons BASE ${NIMBET_ICON_DIR} FILES ${NIMBET_ICON_PNGS})
+target_link_libraries(nimbet_forms PRIVATE nimbet_icons)
+
+install(TARGETS nimbet-note RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${NIMBET_PACKAGING}/${NIMBET_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${NIMBET_PACKAGING}/nimbet-note.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${NIMBET_PACKAGING}/${NIMBET_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Debian wants the changelog and the manual page compressed, without a name or time in the header.
+find_program(GZIP gzip REQUIRED)
+foreach(doc changelog nimbet-note.1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${doc}.gz
+    COMMAND ${GZIP} -9nc ${NIMBET_PACKAGING}/${doc} > ${CMAKE_BINARY_DIR}/${doc}.gz
+    DEPENDS ${NIMBET_PACKAGING}/${doc})
+endforeach()
+add_custom_target(nimbet_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_BINARY_DIR}/nimbet-note.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/nimbet-note.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${NIMBET_PACKAGING}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nimbet-note)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME nimbet-note)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Nimbet Note ++ authors")
+set(CPACK_PACKAGE_CONTACT "Nimbet Note ++ developers <maintainers@nimbet.io>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "translucent sticky notes with reminders")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack puts the summary first and indents these lines itself.
+set(CPACK_PACKAGE_DESCRIPTION "Nimbet Note ++ puts small translucent notes on the desktop. A compact
+launcher beside the panel picks the colours of new notes and whether they
+stay on top of other windows; an icon in the notification area opens a menu
+to create notes, restore the launcher or quit.
+
+Each note can be dragged and resized, rolled up to its title strip, kept on
+top, and hidden until its reminder, in a number of minutes or at a time of
+day, brings it back. Notes live in memory only.")
+include(CPack)
+
+# The package built and checked as Debian checks it.
+if(NOT NIMBET_SANITIZE)
+  add_test(NAME package COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/test_package.py ${CMAKE_BINARY_DIR})
+  set_tests_properties(package PROPERTIES LABELS package TIMEOUT 900 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
