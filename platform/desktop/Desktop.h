@@ -99,6 +99,11 @@ public:
     virtual void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) = 0;
     virtual void trayModify(TrayKey key, const Image& icon, const std::string& tip) = 0;
     virtual void trayDelete(TrayKey key) = 0;
+    // False while an icon waits for a notification area to show it (there is
+    // none yet); true again once one does, or when there is no icon.
+    virtual bool trayIconsShown() { return true; }
+    // Runs each time icons that waited are shown.
+    virtual void onTrayIconsShown(std::function<void()> handler) { (void)handler; }
 
     // Pointer position in screen pixels.
     virtual Point pointer() = 0;

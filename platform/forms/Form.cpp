@@ -251,6 +251,7 @@ void Form::Shutdown() {
 }
 
 void Form::setVisible(Boolean visible) {
+    hideWhenTrayShows_ = false;
     if (visible) {
         if (!loaded_) Load(*this);
         if (!loaded_ || Ended()) return;
@@ -270,7 +271,26 @@ void Form::Show() {
     window_->activateWindow();
 }
 
-void Form::Hide() { setVisible(False); }
+// Hidden while minimized, a window is reached again only through the tray
+// icon; with no notification area to show it, the window stays minimized, so
+// the window manager can still bring it back.
+void Form::Hide() {
+    if (windowState_ == 1 && loaded_ && !desktop::current().trayIconsShown()) {
+        hideWhenTrayShows_ = true;
+        desktop::current().onTrayIconsShown([] {
+            for (Form* f : Forms()) f->TrayIconsShown();
+        });
+        return;
+    }
+    hideWhenTrayShows_ = false;
+    setVisible(False);
+}
+
+void Form::TrayIconsShown() {
+    if (!hideWhenTrayShows_) return;
+    hideWhenTrayShows_ = false;
+    if (windowState_ == 1 && loaded_ && !Ended()) Fire(*this, [this] { Hide(); });
+}
 
 void Form::ShowNoActivate() {
     if (!loaded_) return;

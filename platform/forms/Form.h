@@ -116,6 +116,9 @@ public:
     // The window is about to be drawn for the first time.
     void NativeExposed();
     bool Exposed() const { return exposed_; }
+    // A notification area now shows the icons: a minimized form that was kept
+    // on the screen for want of one hides as it was asked to.
+    void TrayIconsShown();
 
 protected:
     QWidget* ClientWidget() override;
@@ -148,6 +151,7 @@ private:
     bool exposed_ = false;
     bool unloaded_ = false;
     bool placedByProgram_ = false;
+    bool hideWhenTrayShows_ = false;  // minimized, kept on the screen while no tray shows the icon
 };
 
 }  // namespace forms

@@ -64,6 +64,27 @@ void FakeDesktop::deliverTray(TrayKey key, TrayAction action) {
     sink(action);
 }
 
+std::vector<MenuEntry> FakeDesktop::hostReadsMenu(TrayKey key) {
+    auto it = tray.find({key.window, key.id});
+    if (it == tray.end()) return {};
+    return hostMenu_.collect(it->second.sink);
+}
+
+bool FakeDesktop::hostChooses(TrayKey key, int index, const std::string& text) {
+    auto it = tray.find({key.window, key.id});
+    if (it == tray.end()) return false;
+    return hostMenu_.choose(it->second.sink, index, text);
+}
+
+void FakeDesktop::setTrayHostPresent(bool present) {
+    const bool cameBack = present && !trayHostPresent;
+    trayHostPresent = present;
+    if (cameBack && trayShownHandler) {
+        auto handler = trayShownHandler;
+        handler();
+    }
+}
+
 std::tm FakeDesktop::now() {
     std::tm t{};
     const long long secondsOfDay = (clockMs_ / 1000) % 86400;
@@ -114,6 +135,7 @@ std::optional<std::uint32_t> FakeDesktop::chooseColor(std::uint32_t initial) {
 }
 
 int FakeDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
+    if (std::optional<int> answer = hostMenu_.answer(entries)) return *answer;  // the host shows it
     menusShown.push_back({entries, at});
     if (menuAnswers.empty()) return -1;
     const std::string answer = menuAnswers.front();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/HostMenu.h"
 
 namespace desktop {
 
@@ -52,6 +53,8 @@ public:
     void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) override;
     void trayModify(TrayKey key, const Image& icon, const std::string& tip) override;
     void trayDelete(TrayKey key) override;
+    bool trayIconsShown() override { return trayHostPresent || tray.empty(); }
+    void onTrayIconsShown(std::function<void()> handler) override { trayShownHandler = std::move(handler); }
     Point pointer() override { return pointerPos; }
     std::tm now() override;
     TimerId startTimer(int intervalMs, bool precise, std::function<void()> tick) override;
@@ -87,6 +90,16 @@ public:
     void deliverTray(TrayKey key, TrayAction action);
     bool trayHas(TrayKey key) const { return tray.count({key.window, key.id}) > 0; }
 
+    // A status-notifier host that draws the icon's menu itself: it reads the
+    // entries, and later asks for the one at `index` (still reading `text`).
+    std::vector<MenuEntry> hostReadsMenu(TrayKey key);
+    bool hostChooses(TrayKey key, int index, const std::string& text);
+
+    // Whether a notification area shows the icons; a change to true tells the program.
+    bool trayHostPresent = true;
+    void setTrayHostPresent(bool present);
+    std::function<void()> trayShownHandler;
+
     // Virtual clock: milliseconds since the start of the fake day.
     void setTimeOfDay(int hour, int minute, int second, int millisecond = 0);
     void advance(long long milliseconds);
@@ -99,6 +112,7 @@ private:
         long long due;
         std::function<void()> tick;
     };
+    HostMenu hostMenu_;
     std::map<TimerId, FakeTimer> timers_;
     TimerId nextTimer_ = 1;
     long long clockMs_ = 0;

@@ -60,6 +60,8 @@ void QtDesktop::trayModify(TrayKey key, const Image& icon, const std::string& ti
 void QtDesktop::trayDelete(TrayKey key) { trayHost_.remove(key); }
 QRect QtDesktop::trayGeometry(TrayKey key) const { return trayHost_.geometry(key); }
 QString QtDesktop::trayToolTip(TrayKey key) const { return trayHost_.toolTip(key); }
+bool QtDesktop::trayIconsShown() { return trayHost_.iconsShown(); }
+void QtDesktop::onTrayIconsShown(std::function<void()> handler) { trayHost_.onIconsShown(std::move(handler)); }
 
 Point QtDesktop::pointer() { return qt::FromQPoint(QCursor::pos()); }
 
@@ -77,6 +79,8 @@ void QtDesktop::stopTimer(TimerId id) { scheduler_.stop(id); }
 
 std::optional<std::uint32_t> QtDesktop::chooseColor(std::uint32_t initial) { return qt::chooseColor(initial); }
 int QtDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
+    // A status-notifier host shows this menu itself.
+    if (std::optional<int> answer = trayHost_.hostMenu().answer(entries)) return *answer;
     return qt::popupMenu(entries, qt::ToQPoint(at));
 }
 

@@ -29,6 +29,8 @@ public:
     void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) override;
     void trayModify(TrayKey key, const Image& icon, const std::string& tip) override;
     void trayDelete(TrayKey key) override;
+    bool trayIconsShown() override;
+    void onTrayIconsShown(std::function<void()> handler) override;
 
     Point pointer() override;
     std::tm now() override;

@@ -1,12 +1,20 @@
 #include "platform/desktop/qt/TrayHost.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QDateTime>
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
+
 #include "platform/desktop/qt/Ewmh.h"
+#include "platform/desktop/qt/StatusNotifierItem.h"
 
 namespace desktop::qt {
 
@@ -23,36 +31,31 @@ QIcon iconFrom(const QImage& image) {
 }  // namespace
 
 TrayHost::~TrayHost() {
-    for (auto& [key, entry] : icons_) delete entry.icon;
+    for (auto& [key, entry] : icons_) {
+        delete entry.icon;
+        delete entry.item;
+    }
     icons_.clear();
+}
+
+TrayHost::Entry* TrayHost::find(TrayKey key) {
+    auto it = icons_.find({key.window, key.id});
+    return it == icons_.end() ? nullptr : &it->second;
 }
 
 void TrayHost::add(TrayKey key, const QImage& image, const QString& tip, TraySink sink) {
     auto& entry = icons_[{key.window, key.id}];
     entry.sink = std::move(sink);
-    if (!entry.icon) {
-        entry.icon = new QSystemTrayIcon(this);
-        // Each activation comes in from the icon's own mouse handler; the program
-        // answers it outside that handler, where it may delete the icon or run a
-        // modal menu.
-        connect(entry.icon, &QSystemTrayIcon::activated, this,
-                [this, key](QSystemTrayIcon::ActivationReason reason) {
-                    switch (reason) {
-                    case QSystemTrayIcon::Trigger: deliver(key, {TrayAction::LeftDown, TrayAction::LeftUp}); break;
-                    case QSystemTrayIcon::DoubleClick:
-                        deliver(key, {TrayAction::LeftDoubleClick, TrayAction::LeftUp});
-                        break;
-                    case QSystemTrayIcon::Context: deliver(key, {TrayAction::RightDown, TrayAction::RightUp}); break;
-                    case QSystemTrayIcon::MiddleClick:
-                        deliver(key, {TrayAction::MiddleDown, TrayAction::MiddleUp});
-                        break;
-                    default: break;
-                    }
-                },
-                Qt::QueuedConnection);
+    entry.image = image;
+    entry.tip = tip;
+    if (entry.icon) {
+        entry.icon->setIcon(iconFrom(image));
+        entry.icon->setToolTip(tip);
     }
-    entry.icon->setIcon(iconFrom(image));
-    entry.icon->setToolTip(tip);
+    if (entry.item) {
+        entry.item->setIcon(image);
+        entry.item->setToolTip(tip);
+    }
     dockIcons();
 }
 
@@ -100,42 +103,214 @@ void TrayHost::dockIcons() {
         for (auto& [key, entry] : icons_) {
             if (entry.docked) continue;
             entry.docked = true;
-            entry.icon->show();
+            place(TrayKey{key.first, key.second}, entry);
         }
         ewmh::flushX();
+        checkShown();
     }, Qt::QueuedConnection);
 }
 
+void TrayHost::place(TrayKey key, Entry& entry) {
+    if (!watcherWatch_ && QDBusConnection::sessionBus().isConnected()) {
+        watcherWatch_ = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                QDBusConnection::sessionBus(),
+                                                QDBusServiceWatcher::WatchForRegistration, this);
+        // A status-notifier tray that starts while no tray shows an icon takes it.
+        connect(watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            for (auto& [k, e] : icons_)
+                if (e.docked && !e.item && !QSystemTrayIcon::isSystemTrayAvailable())
+                    placeInStatusNotifierTray(TrayKey{k.first, k.second}, e);
+            checkShown();
+        });
+    }
+    if (StatusNotifierItem::watcherPresent()) placeInStatusNotifierTray(key, entry);
+    else placeInXembedTray(key, entry);
+}
+
+void TrayHost::placeInXembedTray(TrayKey key, Entry& entry) {
+    if (!entry.icon) {
+        // No context menu on this icon: Qt would pop it up itself on a right click.
+        entry.icon = new QSystemTrayIcon(this);
+        // Each activation comes in from the icon's own mouse handler; the program
+        // answers it outside that handler, where it may delete the icon or run a
+        // modal menu.
+        connect(entry.icon, &QSystemTrayIcon::activated, this,
+                [this, key](QSystemTrayIcon::ActivationReason reason) {
+                    switch (reason) {
+                    case QSystemTrayIcon::Trigger: deliver(key, {TrayAction::LeftDown, TrayAction::LeftUp}); break;
+                    case QSystemTrayIcon::DoubleClick:
+                        deliver(key, {TrayAction::LeftDoubleClick, TrayAction::LeftUp});
+                        break;
+                    case QSystemTrayIcon::Context: deliver(key, {TrayAction::RightDown, TrayAction::RightUp}); break;
+                    case QSystemTrayIcon::MiddleClick:
+                        deliver(key, {TrayAction::MiddleDown, TrayAction::MiddleUp});
+                        break;
+                    default: break;
+                    }
+                },
+                Qt::QueuedConnection);
+    }
+    entry.icon->setIcon(iconFrom(entry.image));
+    entry.icon->setToolTip(entry.tip);
+    entry.icon->show();
+}
+
+void TrayHost::placeInStatusNotifierTray(TrayKey key, Entry& entry) {
+    if (entry.icon) {
+        entry.icon->hide();
+        entry.icon->deleteLater();
+        entry.icon = nullptr;
+    }
+    if (!entry.item) {
+        StatusNotifierItem::Handlers h;
+        h.activate = [this, key] { activated(key); };
+        h.secondaryActivate = [this, key] { deliver(key, {TrayAction::MiddleDown, TrayAction::MiddleUp}); };
+        h.contextMenu = [this, key] { deliver(key, {TrayAction::RightDown, TrayAction::RightUp}); };
+        h.menuOpening = [this, key] { refreshHostMenu(key); };
+        h.menuChosen = [this, key](int index, const QString& text) { chooseInHostMenu(key, index, text); };
+        entry.item = new StatusNotifierItem(std::move(h), this);
+        connect(entry.item, &StatusNotifierItem::registeredChanged, this, [this] { checkShown(); });
+    }
+    entry.item->setIcon(entry.image);
+    entry.item->setToolTip(entry.tip);
+    // The host reads the menu as soon as the item is registered.
+    const TraySink sink = entry.sink;
+    const std::vector<MenuEntry> menu = hostMenu_.collect(sink);
+    if (Entry* still = find(key); still && still->item) {
+        still->item->setMenu(menu);
+        still->item->show();
+    }
+}
+
+// Two activations within the double-click time are a double click, as an
+// XEmbed tray reports it.
+void TrayHost::activated(TrayKey key) {
+    Entry* e = find(key);
+    if (!e) return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool second = e->lastActivate && now - e->lastActivate <= QApplication::doubleClickInterval();
+    e->lastActivate = second ? 0 : now;
+    if (second) deliver(key, {TrayAction::LeftDoubleClick, TrayAction::LeftUp});
+    else deliver(key, {TrayAction::LeftDown, TrayAction::LeftUp});
+}
+
+// The host is about to show the menu: read it again, the program's own way.
+void TrayHost::refreshHostMenu(TrayKey key) {
+    Entry* e = find(key);
+    if (!e || !e->item) return;
+    const TraySink sink = e->sink;
+    const std::vector<MenuEntry> menu = hostMenu_.collect(sink);
+    if (Entry* still = find(key); still && still->item) still->item->setMenu(menu);
+}
+
+void TrayHost::chooseInHostMenu(TrayKey key, int index, const QString& text) {
+    Entry* e = find(key);
+    if (!e) return;
+    const TraySink sink = e->sink;
+    // A menu that changed since the host read it picks nothing; the host gets the new one.
+    if (!hostMenu_.choose(sink, index, text.toStdString())) refreshHostMenu(key);
+}
+
+void TrayHost::takeOff(Entry& entry) {
+    if (entry.icon) {
+        entry.icon->hide();  // destroys the docked window now; the panel drops the icon
+        entry.icon->deleteLater();
+        entry.icon = nullptr;
+    }
+    if (entry.item) {
+        entry.item->hide();  // off the bus now; the watcher drops the item
+        entry.item->deleteLater();
+        entry.item = nullptr;
+    }
+}
+
 void TrayHost::modify(TrayKey key, const QImage& image, const QString& tip) {
-    auto it = icons_.find({key.window, key.id});
-    if (it == icons_.end()) return;
-    it->second.icon->setIcon(iconFrom(image));
-    it->second.icon->setToolTip(tip);
+    Entry* e = find(key);
+    if (!e) return;
+    e->image = image;
+    e->tip = tip;
+    if (e->icon) {
+        e->icon->setIcon(iconFrom(image));
+        e->icon->setToolTip(tip);
+    }
+    if (e->item) {
+        e->item->setIcon(image);
+        e->item->setToolTip(tip);
+    }
     ewmh::flushX();
 }
 
 void TrayHost::remove(TrayKey key) {
     auto it = icons_.find({key.window, key.id});
     if (it == icons_.end()) return;
-    QSystemTrayIcon* icon = it->second.icon;
+    Entry entry = it->second;
     icons_.erase(it);
-    icon->hide();  // destroys the docked window now; the panel drops the icon
-    icon->deleteLater();
+    takeOff(entry);
     ewmh::flushX();
+    checkShown();
 }
 
 void TrayHost::hideAll() {
-    for (auto& [key, entry] : icons_) entry.icon->hide();
+    for (auto& [key, entry] : icons_) {
+        if (entry.icon) entry.icon->hide();
+        if (entry.item) entry.item->hide();
+    }
+}
+
+bool TrayHost::iconsShown() const {
+    for (const auto& [key, e] : icons_) {
+        if (!e.docked) continue;  // no verdict before the first try
+        if (e.item ? !e.item->registered() : !QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    }
+    return true;
+}
+
+// Says once that no tray shows the icons, watches for an XEmbed tray while
+// none does (a status-notifier one announces itself on the bus), and tells the
+// program when one shows them.
+void TrayHost::checkShown() {
+    const bool shown = iconsShown();
+    bool registering = false;  // a status-notifier item on its way to the watcher
+    for (const auto& [key, e] : icons_) registering |= e.docked && e.item && !e.item->registered();
+    if (!shown && !registering) {
+        if (!saidNoTray_) {
+            saidNoTray_ = true;
+            std::fprintf(stderr,
+                         "%s: no notification area found; a minimized window stays minimized until one shows "
+                         "the icon\n",
+                         qPrintable(QCoreApplication::applicationName()));
+        }
+        if (!xembedPoll_) {
+            xembedPoll_ = new QTimer(this);
+            xembedPoll_->setInterval(1000);
+            connect(xembedPoll_, &QTimer::timeout, this, [this] { checkShown(); });
+        }
+        if (!xembedPoll_->isActive()) xembedPoll_->start();
+    } else if (xembedPoll_) {
+        xembedPoll_->stop();
+    }
+    const bool cameBack = shown && !shown_;
+    shown_ = shown;
+    if (cameBack && shownHandler_) {
+        auto handler = shownHandler_;
+        handler();
+    }
 }
 
 QRect TrayHost::geometry(TrayKey key) const {
     auto it = icons_.find({key.window, key.id});
-    return it == icons_.end() ? QRect() : it->second.icon->geometry();
+    return it == icons_.end() || !it->second.icon ? QRect() : it->second.icon->geometry();
 }
 
 QString TrayHost::toolTip(TrayKey key) const {
     auto it = icons_.find({key.window, key.id});
-    return it == icons_.end() ? QString() : it->second.icon->toolTip();
+    if (it == icons_.end()) return QString();
+    return it->second.icon ? it->second.icon->toolTip() : it->second.tip;
+}
+
+QString TrayHost::serviceName(TrayKey key) const {
+    auto it = icons_.find({key.window, key.id});
+    return it == icons_.end() || !it->second.item ? QString() : it->second.item->serviceName();
 }
 
 void TrayHost::deliver(TrayKey key, std::initializer_list<TrayAction> actions) {

@@ -1,20 +1,29 @@
 #pragma once
-// The notification-area icons: one QSystemTrayIcon per key, docked once the
-// program's first window is on the screen, their clicks reported as the
-// desktop's tray actions.
+// The notification-area icons, docked once the program's first window is on
+// the screen, their clicks reported as the desktop's tray actions. An icon
+// goes to a status-notifier tray when one is on the session bus (it draws the
+// menu itself, read through the program's own right click), else to the X
+// screen's XEmbed tray as a QSystemTrayIcon. With neither, it waits for one.
 #include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/HostMenu.h"
 
+class QDBusServiceWatcher;
 class QSystemTrayIcon;
 class QTimer;
+
+namespace desktop {
+class StatusNotifierItem;
+}
 
 namespace desktop::qt {
 
@@ -32,29 +41,57 @@ public:
     // Icons wait for this window's first exposure before they dock.
     void watchFirstExposure(QWidget* window);
 
+    // False while an icon waits for a tray; the handler runs when one shows them.
+    bool iconsShown() const;
+    void onIconsShown(std::function<void()> handler) { shownHandler_ = std::move(handler); }
+
+    // Answers the popup menu that a status-notifier host asked for.
+    HostMenu& hostMenu() { return hostMenu_; }
+
     // The icon's place on the screen as the panel shows it (empty when not
-    // docked), and its tooltip (empty when there is no such icon); for tests.
+    // docked, or in a status-notifier tray), its tooltip (empty when there is
+    // no such icon), and its name on the session bus; for tests.
     QRect geometry(TrayKey key) const;
     QString toolTip(TrayKey key) const;
+    QString serviceName(TrayKey key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Entry {
-        QSystemTrayIcon* icon = nullptr;
+        QSystemTrayIcon* icon = nullptr;     // in an XEmbed tray
+        StatusNotifierItem* item = nullptr;  // or with a status-notifier tray
         TraySink sink;
-        bool docked = false;  // shown in the panel, or on its way
+        QImage image;
+        QString tip;
+        bool docked = false;      // shown in the panel, or on its way
+        qint64 lastActivate = 0;  // a status-notifier host reports no double clicks
     };
     using Key = std::pair<std::int32_t, std::uint32_t>;
 
+    Entry* find(TrayKey key);
     void deliver(TrayKey key, std::initializer_list<TrayAction> actions);
     void dockIcons();
+    void place(TrayKey key, Entry& entry);
+    void placeInXembedTray(TrayKey key, Entry& entry);
+    void placeInStatusNotifierTray(TrayKey key, Entry& entry);
+    static void takeOff(Entry& entry);
+    void activated(TrayKey key);
+    void refreshHostMenu(TrayKey key);
+    void chooseInHostMenu(TrayKey key, int index, const QString& text);
+    void checkShown();
 
     std::map<Key, Entry> icons_;
     bool windowExposed_ = false;  // a window has been drawn, or icons waited long enough
     bool dockQueued_ = false;
     QTimer* dockFallback_ = nullptr;
+    HostMenu hostMenu_;
+    QDBusServiceWatcher* watcherWatch_ = nullptr;  // a status-notifier tray that starts later
+    QTimer* xembedPoll_ = nullptr;                 // an XEmbed tray that starts later
+    bool shown_ = true;
+    bool saidNoTray_ = false;
+    std::function<void()> shownHandler_;
 };
 
 }  // namespace desktop::qt
