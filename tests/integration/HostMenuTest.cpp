@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NoteFixture.h"
+#include "platform/forms/native/NativeAccess.h"
 
 using namespace forms;
 
@@ -115,7 +116,7 @@ TEST_F(HostMenuTest, WithoutATrayTheMinimizedLauncherStaysMinimizedUntilOneShows
     launcher.setWindowState(1);
     EXPECT_EQ(launcher.WindowState(), 1);
     EXPECT_TRUE(launcher.Visible());
-    EXPECT_TRUE(launcher.NativeWidget()->isVisible());
+    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
 
     fake.setTrayHostPresent(true);
     EXPECT_EQ(launcher.WindowState(), 1);
