@@ -87,6 +87,8 @@ class Results:
         self.retries = {"nimbet": 0, "floor": 0}
         self.remind = None
         self.skipped = None
+        self.paste = {f.get("label"): f for k, f in records(os.path.join(folder, "paste-session.txt"))
+                      if k == "paste"}
         for p in PROGRAMS:
             runs = [f for k, f in records(os.path.join(folder, p + "-start.txt"))
                     if k == "start" and f.get("warmup") == "0"]
@@ -230,6 +232,15 @@ def build_table(r):
     if ("nimbet", "remind") in r.idle:
         idle_rows("remind", "100 notes in \"Remind At\"", 1, False)
 
+    for label, what in (("line", "one line"), ("lines", "lines of 60")):
+        f = r.paste.get(label)
+        if f is None:
+            continue
+        add("Paste of 5 MB, %s: to the next click answered, ms" % what, (num(f.get("answered_ms")), None, None), 0,
+            "< 1000", lt(num(f.get("answered_ms")), 1000), False)
+        add("Paste of 5 MB, %s: to the text drawn, ms" % what, (num(f.get("shown_ms")), None, None), 0,
+            ratios=False)
+
     s = r.skipped
     if s:
         sk = num(s.get("skipped"))
@@ -364,6 +375,12 @@ METHOD = """\
   The floor's wake-ups are the toolkit's own; the program's timers must add
   none to them. "Remind At" is set on each of the 100 notes by clicking its
   "Set Reminders" glyph and the panel's "Remind At" option.
+- Long paste: `bench/paste_source` owns the clipboard with 5,000,000
+  characters, one line without a space or lines of 60. xwatch clicks into a
+  fresh note's text, sends ctrl+v (`xdotool key`), and at once clicks
+  Create: the time from the key to that click's note mapped is the time the
+  program took to answer a click during the paste; the time to the text drawn
+  is when the note's first line shows the pasted text.
 - Skipped seconds: `bench/skipped_seconds` runs a `forms::Timer` of 1,000 ms
   on `QtDesktop` alongside all of the above, reads the local time of day at
   each tick and counts the seconds no tick saw.

@@ -9,6 +9,7 @@
 #   BENCH_RUNS=10 starts per program   BENCH_IDLE=60 seconds per idle figure
 #   BENCH_NOTES=1000 notes at most     BENCH_TICKS=300 ticks of the 1 s timer
 #   BENCH_KEEP=1 keeps the raw results (their folder is printed)
+#   BENCH_ONLY=paste runs only the long paste (a trial; writes no docs)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -29,7 +30,7 @@ note_bin=$build/nimbet-note
 floor_bin=$build/bench/nimbet-floor
 xwatch=$build/bench/xwatch
 skipped_bin=$build/bench/skipped_seconds
-for b in "$note_bin" "$floor_bin" "$xwatch" "$skipped_bin"; do
+for b in "$note_bin" "$floor_bin" "$xwatch" "$skipped_bin" "$build/bench/paste_source"; do
   [ -x "$b" ] || die "$b is missing: build first (make bench builds it)"
 done
 
@@ -144,6 +145,35 @@ EOF
 }
 seed_xpad
 
+session() {  # result name, home name, command...; the session's commands on stdin
+  local name=$1 home=$2; shift 2
+  in_home "$home" "$xwatch" session --log "$out/$name.log" -- "$@" >"$out/$name-session.txt" ||
+    die "the $name session failed (see $out/$name-session.txt and $out/$name.log)"
+}
+
+# A long paste into a note, and a click right after it.
+paste_run() {
+  local paste_bin=$build/bench/paste_source
+  # Each paste goes into a fresh note: the one the click after the last paste made.
+  say "long paste: 5 MB in one line, then in lines of 60"
+  {
+    echo "settle 3000"
+    echo "create 1 500"
+    echo "run '$paste_bin' line 5 >'$out/paste-source.log' 2>&1 & sleep 2"
+    echo "paste line"
+    echo "settle 3000"
+    echo "run '$paste_bin' lines 5 >>'$out/paste-source.log' 2>&1 & sleep 2"
+    echo "paste lines"
+    echo "settle 2000"
+    echo "mem pasted"
+  } | session paste paste "$note_bin"
+}
+if [ "${BENCH_ONLY:-}" = paste ]; then
+  paste_run
+  cat "$out/paste-session.txt"
+  exit 0
+fi
+
 # The 1 s timer runs alongside everything else: that is its "normal load".
 say "skipped seconds: $TICKS ticks in the background"
 "$skipped_bin" "$TICKS" >"$out/skipped.txt" 2>"$out/skipped.log" &
@@ -166,11 +196,6 @@ for r in $(seq "$RUNS"); do
   done
 done
 
-session() {  # result name, home name, command...; the session's commands on stdin
-  local name=$1 home=$2; shift 2
-  in_home "$home" "$xwatch" session --log "$out/$name.log" -- "$@" >"$out/$name-session.txt" ||
-    die "the $name session failed (see $out/$name-session.txt and $out/$name.log)"
-}
 
 # The idle figures with no note are taken at rest, 35 s after the start: Qt's
 # pixmap cache flushes once, 30 s after the last paint, and is then silent.
@@ -211,6 +236,8 @@ say "nimbet-note: memory, idle (35 + 3 x ${IDLE} s), 100 notes, Remind At, up to
     echo "mem n$NOTES"
   fi
 } | session nimbet nimbet "$note_bin"
+
+paste_run
 
 if kill -0 "$skipped_pid" 2>/dev/null; then say "waiting for the skipped-seconds run"; fi
 wait "$skipped_pid" || true

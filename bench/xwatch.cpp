@@ -15,6 +15,10 @@
 //                            time timing the click to the new note's map,
 //                            after REST ms (200) of rest
 //         remind N           puts the first N notes in "Remind At" by clicks
+//         paste LABEL        clicks into the last note's text, pastes (ctrl+v,
+//                            by xdotool) and at once clicks Create: the ms
+//                            from the paste to that click's note mapped, and
+//                            to the pasted text drawn
 //         run SHELL-COMMAND  runs a command (say, to change the desktop) and
 //                            waits for it
 //
@@ -86,6 +90,10 @@ constexpr int kOptionX = kNoteBorder + Px(30) + kPanelEdge + Px(105);
 constexpr int kOptionY = kNoteBorder + Px(30) + kPanelEdge + Px(855);
 constexpr int kOptionClickX = kOptionX + 6;
 constexpr int kOptionClickY = kOptionY + 7;
+// The note's text box: (195, 345), 1845 x 1410; a patch of it right of the
+// start of its first line.
+constexpr int kTextX = kNoteBorder + Px(195) + 4;
+constexpr int kTextY = kNoteBorder + Px(345) + 2;
 
 // Where the bench puts note i (0-based) once it is mapped, so that no note
 // hides the Create button and the first notes leave each other's glyph and
@@ -672,6 +680,47 @@ bool Remind(Session& s, int n) {
     return done == n;
 }
 
+bool Paste(Session& s, const std::string& label) {
+    if (s.notes.empty()) {
+        std::fprintf(stderr, "xwatch: paste needs a note\n");
+        return false;
+    }
+    const xcb_window_t note = s.notes.back();
+    auto at = s.w.RootPosition(note);
+    auto create = s.w.RootPosition(s.launcher);
+    if (!at || !create) return false;
+    s.w.Click(at->first + kTextX + 40, at->second + kTextY + 40);
+    s.w.Settle(500);
+    const std::string before = s.w.Patch(note, kTextX, kTextY, 40, 12);
+    const double t0 = NowMs();
+    if (std::system("xdotool key ctrl+v") != 0) return false;
+    s.w.Click(create->first + kCreateX, create->second + kCreateY);
+    std::optional<Event> e;
+    while ((e = s.w.Next(t0 + 120000, s.ch.pidfd)) && e->kind != Event::Mapped) {
+    }
+    if (!e) {
+        std::fprintf(stderr, "xwatch: no answer to the click after the paste\n");
+        return false;
+    }
+    const double answered = e->atMs - t0;
+    s.notes.push_back(e->window);
+    s.w.Move(e->window, 700, 300);  // off the pasted note
+    // The pasted text drawn: the note's first line changes.
+    double shown = -1;
+    while (NowMs() < t0 + 120000) {
+        const std::string now = s.w.Patch(note, kTextX, kTextY, 40, 12);
+        if (!now.empty() && now != before) {
+            shown = NowMs() - t0;
+            break;
+        }
+        s.w.Settle(10);
+    }
+    std::printf("paste label=%s answered_ms=%.1f shown_ms=%.1f cpu_ms=%.1f\n", label.c_str(), answered, shown,
+                CpuMs(s.ch.pid));
+    std::fflush(stdout);
+    return shown >= 0;
+}
+
 int CmdSession(const Options& o) {
     Watcher w;
     Child ch = Spawn(o);
@@ -708,6 +757,8 @@ int CmdSession(const Options& o) {
             ok = Create(s, std::atoi(arg), num > 0 ? num : 200);
         } else if (c == "remind") {
             ok = Remind(s, std::atoi(arg));
+        } else if (c == "paste") {
+            ok = Paste(s, arg);
         } else if (c == "run") {
             std::string command = line + std::strspn(line, " \t") + 3;
             std::fflush(stdout);

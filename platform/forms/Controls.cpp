@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,6 +20,7 @@
 #include "platform/forms/Glyphs.h"
 #include "platform/forms/native/Native.h"
 #include "platform/forms/native/NativeAccess.h"
+#include "platform/forms/native/NoteEditor.h"
 #include "platform/forms/native/Widgets.h"
 
 namespace forms {
@@ -140,13 +140,13 @@ TextBox::TextBox(Container& container, std::string name, bool multiLine, int ind
 void TextBox::MakeNative() {
     QWidget* parent = NativeAccess::ClientWidget(ContainerOf());
     if (multiLine_) {
-        auto* edit = new QPlainTextEdit(parent);
+        auto* edit = new NoteEditor(parent);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setFrameShape(borderStyle_ ? QFrame::StyledPanel : QFrame::NoFrame);
         edit->document()->setDocumentMargin(2);
         edit->setAutoFillBackground(true);
-        edit->setPlainText(ToEditor(text_));
+        edit->setText(ToEditor(text_));
         Attach(edit, edit->viewport(), false);
     } else {
         auto* edit = new QLineEdit(Q(text_), parent);
@@ -159,20 +159,20 @@ void TextBox::MakeNative() {
 
 std::string TextBox::Text() const {
     if (!NativeIfMade()) return text_;
-    if (multiLine_) return FromEditor(static_cast<QPlainTextEdit*>(NativeIfMade())->toPlainText());
+    if (multiLine_) return FromEditor(static_cast<NoteEditor*>(NativeIfMade())->text());
     return static_cast<QLineEdit*>(NativeIfMade())->text().toStdString();
 }
 
 void TextBox::setText(const std::string& text) {
     if (!NativeIfMade()) text_ = text;
-    else if (multiLine_) static_cast<QPlainTextEdit*>(NativeIfMade())->setPlainText(ToEditor(text));
+    else if (multiLine_) static_cast<NoteEditor*>(NativeIfMade())->setText(ToEditor(text));
     else static_cast<QLineEdit*>(NativeIfMade())->setText(Q(text));
 }
 
 void TextBox::setBorderStyle(Integer style) {
     borderStyle_ = style;
     if (!NativeIfMade()) return;
-    if (multiLine_) static_cast<QPlainTextEdit*>(NativeIfMade())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
+    if (multiLine_) static_cast<NoteEditor*>(NativeIfMade())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
     else static_cast<QLineEdit*>(NativeIfMade())->setFrame(style != 0);
 }
 
