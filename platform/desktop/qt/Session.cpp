@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/desktop/qt/CloseWatchdog.h"
 #include "platform/desktop/qt/Ewmh.h"
 
 namespace desktop::qt {
@@ -27,6 +28,7 @@ extern "C" void onCloseSignal(int) {
     if (signalPipe[1] >= 0) {
         [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
     }
+    watchdog::signalled();  // in case the event loop is too busy to read the pipe
     errno = saved;
 }
 
@@ -68,6 +70,7 @@ void Session::watchSignals() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int s : closeSignals) sigaction(s, &sa, nullptr);
+    watchdog::start(std::chrono::milliseconds(1500));
     // The session manager's "die" reaches Qt as a quit of the event loop; the
     // program itself never quits the loop (it ends through endProgram).
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { runCloseHandler(); });

@@ -1,0 +1,17 @@
+#pragma once
+// A close signal (SIGTERM, SIGINT, SIGHUP) is answered by the event loop,
+// which removes the tray icons and ends the program. An event loop busy with
+// something long never gets to it: the watchdog then ends the process itself,
+// with status 0, once the grace time has gone by. The X server then destroys
+// the program's windows, and the panel drops its icons with them.
+#include <chrono>
+
+namespace desktop::watchdog {
+
+// Starts the watchdog's thread (once; later calls change the grace time).
+void start(std::chrono::milliseconds grace);
+
+// From a signal handler: the grace time starts now. Async-signal-safe.
+void signalled() noexcept;
+
+}  // namespace desktop::watchdog
