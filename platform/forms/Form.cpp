@@ -250,11 +250,22 @@ void Form::Shutdown() {
     visible_ = False;
 }
 
+// A window shown again stays where it was left. Qt asks the window manager
+// for a place of its own choosing unless the program placed the window
+// itself; a window the user moved would be placed anew on its next map.
+void Form::KeepPlaceOnShow() {
+    if (!shownOnce_ || window_->isVisible()) return;
+    const QPoint at(PixelsX(left_), PixelsY(top_));
+    window_->move(at);
+    if (QWindow* h = window_->windowHandle()) h->setPosition(at);
+}
+
 void Form::setVisible(Boolean visible) {
     hideWhenTrayShows_ = false;
     if (visible) {
         if (!loaded_) Load(*this);
         if (!loaded_ || Ended()) return;
+        KeepPlaceOnShow();
         window_->show();
         visible_ = True;
         RaiseFirstShowResize();
@@ -294,6 +305,7 @@ void Form::TrayIconsShown() {
 
 void Form::ShowNoActivate() {
     if (!loaded_) return;
+    KeepPlaceOnShow();
     desktop::current().showWithoutActivating(hWnd_);
     visible_ = True;
     RaiseFirstShowResize();

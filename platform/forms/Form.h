@@ -130,6 +130,7 @@ private:
     void PlaceNative();
     void RaiseResize();
     void RaiseFirstShowResize();
+    void KeepPlaceOnShow();
     Single BorderTwipsX() const;
     Single BorderTwipsY() const;
 
