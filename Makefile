@@ -5,9 +5,10 @@
 # make deb: the Debian package, in the build folder.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan deps bench desktops deb clean
+.PHONY: run test build build-asan deps bench desktops deb soak clean
 
 deps:
 	@scripts/install-deps.sh
@@ -37,6 +38,10 @@ deb: build
 
 bench: build
 	@bench/run.sh $(BUILD)
+
+# The program driven on the test desktop for SOAK_MINUTES; figures to stdout.
+soak: build
+	NIMBET_BUILD=$(abspath $(BUILD)) /usr/bin/python3 tests/soak/soak.py --minutes $(SOAK_MINUTES) --out $(BUILD)/soak.json
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

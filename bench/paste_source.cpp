@@ -1,15 +1,22 @@
-// paste_source KIND MB: owns the clipboard with MB megabytes of text, one line
-// without a space (KIND "line") or lines of 60 characters ("lines"), until
-// another program takes the clipboard or five minutes have gone by.
+// paste_source KIND MB [SECONDS]: owns the clipboard with MB megabytes of
+// text, one line without a space (KIND "line") or lines of 60 characters
+// ("lines"), until another program takes the clipboard or SECONDS (300) have
+// gone by. paste_source read: prints the clipboard's text.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "read") == 0) {
+        const QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: paste_source line|lines MB\n");
         return 2;
@@ -25,7 +32,8 @@ int main(int argc, char** argv) {
     QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
         if (!clipboard->ownsClipboard()) QCoreApplication::quit();
     });
-    QTimer::singleShot(300000, &app, &QCoreApplication::quit);
+    const int seconds = argc > 3 ? std::atoi(argv[3]) : 300;
+    QTimer::singleShot(std::max(1, seconds) * 1000, &app, &QCoreApplication::quit);
     std::printf("ready chars=%lld\n", static_cast<long long>(text.size()));
     std::fflush(stdout);
     return app.exec();
