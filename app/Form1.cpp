@@ -83,6 +83,11 @@ void Form1::Design() {
     Text1.setText("150");
     Text1.setVisible(False);
 
+    // From the keyboard and assistive technology the swatches are buttons,
+    // named by their tooltips.
+    Picture1.setPressable(true);
+    Picture2.setPressable(true);
+
     Label1.setTabIndex(0);
     Picture1.setTabIndex(1);
     Picture2.setTabIndex(2);

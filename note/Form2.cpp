@@ -27,6 +27,8 @@ void DesignGlyph(Label& label, Single left, Single top, const char* glyph, const
     if (*tip) label.setToolTipText(tip);
 }
 
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
 }  // namespace
 
 Form2::Form2()
@@ -64,6 +66,9 @@ void Form2::Design() {
     DesignGlyph(Label2[2], 1515, 75, "1", "Set Window Position");
     DesignGlyph(Label2[3], 1260, 60, "0", "Hide Till Reminder");
     DesignGlyph(Label2[4], 930, 75, "8", "Set Reminders");
+    // From the keyboard and assistive technology the title strip is a row of
+    // buttons named by their tooltips.
+    for (int i = 0; i < Label2.Count(); ++i) Label2[i].setPressable(true);
     DesignGlyph(Label1, 1965, 1770, "o", "");
 
     Picture1.Move(30, 30, 2145, 1935);
@@ -96,6 +101,15 @@ void Form2::Design() {
     DesignGlyph(Label4, -15, 15, "w", "");
     Label4.setBackStyle(1);
     panelColours(Label4);
+    // Escape closes the panel, as its "w" does.
+    Label4.setPressable(true);
+    Label4.setAccessibleName("Close Reminders");
+    Label4.setCancel(true);
+    Text1.setAccessibleName("Note");
+    Text2.setAccessibleName("Remind In minutes");
+    Text3.setAccessibleName("Remind At time");
+    // A listener tells notes apart by their first line.
+    AccessibleName = [this] { return "Note: " + FirstLine(Text1.Text()); };
     Timer1.setEnabled(False);
     Timer1.setInterval(0);
 

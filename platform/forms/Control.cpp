@@ -24,6 +24,7 @@ VisualControl::VisualControl(Container& container, std::string name, int index)
 
 VisualControl::~VisualControl() {
     if (native_ && events_) native_->removeEventFilter(events_.get());
+    if (events_ && events_->Source() != native_) events_->Source()->removeEventFilter(events_.get());
 }
 
 QWidget* VisualControl::Native() const {
@@ -34,11 +35,14 @@ QWidget* VisualControl::Native() const {
 void VisualControl::Attach(QWidget* native, QWidget* eventSource, bool consumeMouse) {
     native_ = native;
     native_->setMouseTracking(true);
-    events_ = std::make_unique<NativeEvents>(*this, consumeMouse);
     QWidget* source = eventSource ? eventSource : native;
+    events_ = std::make_unique<NativeEvents>(*this, source, consumeMouse);
     source->setMouseTracking(true);
     source->installEventFilter(events_.get());
     if (!TakesFocus()) native_->setFocusPolicy(Qt::NoFocus);
+    else if (pressable_) native_->setFocusPolicy(Qt::TabFocus);
+    if (source != native_) native_->installEventFilter(events_.get());  // its keys
+    if (!accessibleName_.empty()) native_->setAccessibleName(QString::fromStdString(accessibleName_));
     Place();
     ApplyColours();
     ApplyFont();
@@ -114,6 +118,27 @@ void VisualControl::setMousePointer(Integer pointer) {
     if (!native_) return;
     if (pointer == 8) native_->setCursor(Qt::SizeFDiagCursor);
     else native_->unsetCursor();
+}
+
+void VisualControl::setPressable(bool pressable) {
+    pressable_ = pressable;
+    if (!native_) return;
+    if (pressable) native_->setFocusPolicy(Qt::TabFocus);
+    else if (!TakesFocus()) native_->setFocusPolicy(Qt::NoFocus);
+    if (OwnerForm().Loaded()) OwnerForm().ChainTabOrder();
+}
+
+void VisualControl::setAccessibleName(const std::string& name) {
+    accessibleName_ = name;
+    if (native_) native_->setAccessibleName(QString::fromStdString(name));
+}
+
+void VisualControl::Press() {
+    Form& form = OwnerForm();
+    const Single x = width_ / 2, y = height_ / 2;
+    RaiseMouse(MouseDownKind, 1, 0, x, y);
+    RaiseMouse(MouseUpKind, 1, 0, x, y);
+    if (OnClick) Fire(form, OnClick);
 }
 
 void VisualControl::ApplyColours() {

@@ -105,6 +105,21 @@ public:
     MouseHandler OnMouseDown, OnMouseUp, OnMouseMove;
     std::function<void()> OnClick;
 
+    // Keyboard and assistive technology. A pressable label or picture box
+    // takes the focus from the keyboard (not from the mouse), and Space,
+    // Return or an assistive technology's press action press it.
+    bool Pressable() const { return pressable_; }
+    void setPressable(bool pressable);
+    // The name assistive technology reads; a pressable control without one
+    // is named by its tooltip.
+    const std::string& AccessibleName() const { return accessibleName_; }
+    void setAccessibleName(const std::string& name);
+    // Escape anywhere in its form presses it while it is shown.
+    bool Cancel() const { return cancel_; }
+    void setCancel(bool cancel) { cancel_ = cancel; }
+    // As a click of the left button in its middle: MouseDown, MouseUp, Click.
+    virtual void Press();
+
     // Platform side.
     virtual bool TakesFocus() const { return true; }
     // Its form is about to be drawn for the first time.
@@ -134,8 +149,11 @@ private:
     OLE_COLOR foreColor_ = 0x80000012;
     forms::Font font_;
     std::string toolTip_;
+    std::string accessibleName_;
     int tabIndex_ = 0;
     Integer mousePointer_ = 0;
+    bool pressable_ = false;
+    bool cancel_ = false;
 };
 
 }  // namespace forms

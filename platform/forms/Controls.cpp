@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <algorithm>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,9 +16,11 @@
 #include <QGuiApplication>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/CommandOrigin.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Glyphs.h"
+#include "platform/forms/native/Accessibility.h"
 #include "platform/forms/native/Native.h"
 #include "platform/forms/native/NativeAccess.h"
 #include "platform/forms/native/NoteEditor.h"
@@ -61,9 +64,30 @@ QStyle* CheckBoxStyle() {
 
 }  // namespace
 
+// Drawn widgets --------------------------------------------------------------
+
+void DrawnWidget::focusInEvent(QFocusEvent* e) {
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(e);
+}
+
+void DrawnWidget::focusOutEvent(QFocusEvent* e) {
+    keyboardFocus_ = false;
+    QWidget::focusOutEvent(e);
+}
+
+void PaintFocus(QPainter& p, const QRect& r, const QColor& under) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(under.lightness() < 128 ? Qt::white : Qt::black, 1, Qt::DotLine));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.restore();
+}
+
 // Label ----------------------------------------------------------------------
 
-LabelWidget::LabelWidget(Label& label, QWidget* parent) : QWidget(parent), label_(label) {}
+LabelWidget::LabelWidget(Label& label, QWidget* parent) : DrawnWidget(parent), label_(label) {}
 
 void LabelWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -86,12 +110,13 @@ void Label::Paint(void* painter) {
         p.setRenderHint(QPainter::Antialiasing);
         PaintGlyph(p, QRectF(QPointF(0, 0), QSizeF(extent)), static_cast<char16_t>(caption_[0]), fore,
                    Font().Bold());
-        return;
+    } else {
+        p.setPen(fore);
+        p.setFont(ToQFont(Font()));
+        const int flags = autoSize_ ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        p.drawText(w->rect(), flags, Q(caption_));
     }
-    p.setPen(fore);
-    p.setFont(ToQFont(Font()));
-    const int flags = autoSize_ ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-    p.drawText(w->rect(), flags, Q(caption_));
+    if (static_cast<DrawnWidget*>(w)->ShowsFocus()) PaintFocus(p, w->rect(), ToQColor(BackColor()));
 }
 
 void Label::setCaption(const std::string& caption) {
@@ -148,11 +173,15 @@ void TextBox::MakeNative() {
         edit->setAutoFillBackground(true);
         edit->setText(ToEditor(text_));
         Attach(edit, edit->viewport(), false);
+        if (OwnerForm().AccessibleName)
+            QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { NotifyNameChanged(NativeOf(OwnerForm())); });
     } else {
         auto* edit = new QLineEdit(Q(text_), parent);
         edit->setFrame(borderStyle_ != 0);
         edit->setAutoFillBackground(true);
         Attach(edit, nullptr, false);
+        if (OwnerForm().AccessibleName)
+            QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { NotifyNameChanged(NativeOf(OwnerForm())); });
     }
     text_.clear();
 }
@@ -220,7 +249,7 @@ void CheckBox::setValue(Integer value) {
 
 // PictureBox -----------------------------------------------------------------
 
-PictureWidget::PictureWidget(PictureBox& box, QWidget* parent) : QWidget(parent), box_(box) {}
+PictureWidget::PictureWidget(PictureBox& box, QWidget* parent) : DrawnWidget(parent), box_(box) {}
 
 void PictureWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -244,6 +273,7 @@ void PictureBox::Paint(void* painter) {
     QPainter& p = *static_cast<QPainter*>(painter);
     const QRect r = Native()->rect();
     p.fillRect(r, ToQColor(BackColor()));
+    if (static_cast<DrawnWidget*>(Native())->ShowsFocus()) PaintFocus(p, r.adjusted(3, 3, -3, -3), ToQColor(BackColor()));
     if (!borderStyle_) return;
     // A sunken edge: dark above and left, light below and right.
     const QColor shadow(128, 128, 128), dark(64, 64, 64), light(255, 255, 255), face(212, 208, 200);
@@ -311,6 +341,8 @@ CommandButton::CommandButton(Container& container, std::string name, int index)
     });
 }
 
+void CommandButton::Press() { static_cast<QPushButton*>(Native())->click(); }
+
 void CommandButton::setCaption(const std::string& caption) {
     caption_ = caption;
     static_cast<QPushButton*>(Native())->setText(Q(caption));
@@ -343,6 +375,7 @@ void Timer::Restart() {
     if (!enabled_ || interval_ <= 0 || Ended()) return;
     // Seconds of the clock are looked for at 1 s: a precise timer skips none.
     running_ = desktop::current().startTimer(interval_, interval_ <= 1000, [this] {
+        OriginScope timer(Origin::Timer);
         if (OnTimer) Fire(OwnerForm(), OnTimer);
     });
 }

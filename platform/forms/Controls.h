@@ -19,7 +19,7 @@ public:
     // 0 transparent, 1 opaque.
     Integer BackStyle() const { return backStyle_; }
     void setBackStyle(Integer style);
-    bool TakesFocus() const override { return false; }
+    bool TakesFocus() const override { return Pressable(); }
 
     // Platform side.
     void Paint(void* painter);
@@ -84,7 +84,7 @@ public:
     // 0 none, 1 fixed single (a sunken 2-pixel edge).
     Integer BorderStyle() const { return borderStyle_; }
     void setBorderStyle(Integer style);
-    bool TakesFocus() const override { return false; }
+    bool TakesFocus() const override { return Pressable(); }
 
     // Platform side.
     void Paint(void* painter);
@@ -116,6 +116,7 @@ public:
     CommandButton(Container& container, std::string name, int index = -1);
     const std::string& Caption() const { return caption_; }
     void setCaption(const std::string& caption);
+    void Press() override;
 
 private:
     std::string caption_;

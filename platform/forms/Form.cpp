@@ -1,6 +1,7 @@
 #include "platform/forms/Form.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -9,6 +10,8 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/qt/NativeWindows.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/CommandOrigin.h"
+#include "platform/forms/native/Accessibility.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Icons.h"
@@ -62,6 +65,11 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     form_.NativeCloseRequested();
 }
 
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) && form_.PressCancel()) return;
+    QWidget::keyPressEvent(event);
+}
+
 namespace {
 Single ClientX(const Form& f, const QMouseEvent* e) { return TwipsX(qRound(e->position().x()) - f.ClientOriginX()); }
 Single ClientY(const Form& f, const QMouseEvent* e) { return TwipsY(qRound(e->position().y()) - f.ClientOriginY()); }
@@ -82,6 +90,7 @@ void FormWindow::mouseMoveEvent(QMouseEvent* e) {
 Form::Form(std::string name) : name_(std::move(name)), window_(std::make_unique<FormWindow>(*this)) {
     hWnd_ = win32::RegisterWindow(this);
     desktop::qt::NameWindow(window_.get(), hWnd_);
+    InstallAccessibility();
 }
 
 Form::~Form() { win32::UnregisterWindow(hWnd_); }
@@ -260,13 +269,39 @@ void Form::KeepPlaceOnShow() {
     if (QWindow* h = window_->windowHandle()) h->setPosition(at);
 }
 
+bool Form::PressCancel() {
+    for (Control* c : controls_) {
+        auto* v = dynamic_cast<VisualControl*>(c);
+        if (v && v->Cancel() && NativeAccess::WidgetIfMade(*v) && NativeAccess::WidgetIfMade(*v)->isVisible()) {
+            v->Press();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Form::MoveFocus(bool forward) { window_->MoveFocus(forward); }
+
 void Form::setVisible(Boolean visible) {
     hideWhenTrayShows_ = false;
     if (visible) {
         if (!loaded_) Load(*this);
         if (!loaded_ || Ended()) return;
         KeepPlaceOnShow();
-        window_->show();
+        const bool shown = window_->isVisible();
+        const Origin origin = CurrentOrigin();
+        if (origin == Origin::Timer && !shown) {
+            // Shown by itself, not at the user's command: the focus stays
+            // where the user has it, and the window asks for attention.
+            desktop::current().showWithoutActivating(hWnd_);
+            desktop::current().demandAttention(hWnd_);
+        } else {
+            window_->show();
+            if (origin == Origin::Keyboard && !window_->isActiveWindow()) {
+                window_->raise();
+                window_->activateWindow();
+            }
+        }
         visible_ = True;
         RaiseFirstShowResize();
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 // A form: a top-level window with twip geometry, its controls and its events.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ public:
     const std::vector<Control*>& Controls() const { return controls_; }
 
     bool Loaded() const { return loaded_; }
+
+    // The name assistive technology reads for the window, asked for whenever
+    // it is read; without it, the caption.
+    std::function<std::string()> AccessibleName;
+    // Presses the shown control whose Cancel is set (Escape); false if none.
+    bool PressCancel();
+    // The focus to the next (or previous) control in tab order.
+    void MoveFocus(bool forward);
 
     // Events.
     virtual void Form_Load() {}

@@ -132,9 +132,11 @@ TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
     EXPECT_EQ(launcher.Label2.BackStyle(), 0);
     EXPECT_EQ(launcher.Check1.Value(), 0);
 
-    // Tab order among what takes the focus: the check box, the button, the field.
+    // Tab order among what takes the focus: the swatches, the check box, the
+    // button, the field.
     EXPECT_EQ(FocusOrder(window),
-              (std::vector<QWidget*>{forms::NativeOf(launcher.Check1), forms::NativeOf(launcher.Command1), forms::NativeOf(launcher.Text1)}));
+              (std::vector<QWidget*>{forms::NativeOf(launcher.Picture1), forms::NativeOf(launcher.Picture2), forms::NativeOf(launcher.Check1),
+                                     forms::NativeOf(launcher.Command1), forms::NativeOf(launcher.Text1)}));
 }
 
 TEST_F(NoteTest, LauncherSitsBesideABottomPanel) {
@@ -188,7 +190,8 @@ TEST_F(NoteTest, HiddenFieldGetsItsEditorWhenShown) {
     EXPECT_TRUE(edit->hasFrame());
     EXPECT_EQ(edit->geometry(), QRect(Px(2400), Px(1320), Px(615), Px(285)));
     EXPECT_EQ(FocusOrder(forms::NativeOf(launcher)),
-              (std::vector<QWidget*>{forms::NativeOf(launcher.Check1), forms::NativeOf(launcher.Command1), edit}));
+              (std::vector<QWidget*>{forms::NativeOf(launcher.Picture1), forms::NativeOf(launcher.Picture2), forms::NativeOf(launcher.Check1),
+                                     forms::NativeOf(launcher.Command1), edit}));
     edit->setText("120");
     EXPECT_EQ(launcher.Text1.Text(), "120");
 }

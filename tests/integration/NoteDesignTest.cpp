@@ -138,12 +138,16 @@ TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
     EXPECT_EQ(note.Text2.MultiLine(), False);
     EXPECT_EQ(note.Text3.MultiLine(), False);
 
-    // Labels never take the focus: the text is first and has it.
+    // The grip never takes the focus: the text is first and has it. The
+    // title strip and the panel's close take it from the keyboard only.
     EXPECT_EQ(note.Label1.TabIndex(), 0);
     EXPECT_EQ(window->focusWidget(), forms::NativeOf(note.Text1));
     EXPECT_EQ(FocusOrder(window),
-              (std::vector<QWidget*>{forms::NativeOf(note.Text1), forms::NativeOf(note.Option1), forms::NativeOf(note.Text2),
-                                     forms::NativeOf(note.Option2), forms::NativeOf(note.Text3), forms::NativeOf(note.Option3)}));
+              (std::vector<QWidget*>{forms::NativeOf(note.Text1), forms::NativeOf(note.Label2[1]), forms::NativeOf(note.Label2[0]),
+                                     forms::NativeOf(note.Label2[2]), forms::NativeOf(note.Label2[3]), forms::NativeOf(note.Label2[4]),
+                                     forms::NativeOf(note.Option1), forms::NativeOf(note.Text2), forms::NativeOf(note.Option2),
+                                     forms::NativeOf(note.Text3), forms::NativeOf(note.Label4), forms::NativeOf(note.Option3)}));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(forms::NativeOf(note.Label2[i])->focusPolicy(), Qt::TabFocus) << i;
 }
 
 TEST_F(NoteTest, OpenPanelLiesAboveTheStripAndTheText) {

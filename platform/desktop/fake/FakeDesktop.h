@@ -19,6 +19,7 @@ public:
         bool keepAbove = false;
         int keepAboveCalls = 0;
         int shownWithoutActivating = 0;
+        int attentionRequests = 0;
         int systemMoves = 0;
         int systemResizes = 0;
         Edges resizeEdges = 0;
@@ -45,6 +46,7 @@ public:
     void setOpacity(WindowId window, double opacity) override;
     void setKeepAbove(WindowId window, bool above) override;
     void showWithoutActivating(WindowId window) override;
+    void demandAttention(WindowId window) override { ++windows[window].attentionRequests; }
     void startSystemMove(WindowId window) override;
     void startSystemResize(WindowId window, Edges edges) override;
     void releaseCapture() override { ++releaseCaptures; }

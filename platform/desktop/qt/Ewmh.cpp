@@ -19,12 +19,13 @@ const Atoms& atoms(xcb_connection_t* c) {
     static bool done = false;
     if (done) return a;
     const char* names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                           "_NET_WM_STATE_ABOVE"};
-    xcb_intern_atom_cookie_t cookies[4];
-    for (int i = 0; i < 4; ++i)
+                           "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_DEMANDS_ATTENTION"};
+    constexpr int n = sizeof(names) / sizeof(names[0]);
+    xcb_intern_atom_cookie_t cookies[n];
+    for (int i = 0; i < n; ++i)
         cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
-    xcb_atom_t* out[] = {&a.state, &a.skipTaskbar, &a.skipPager, &a.above};
-    for (int i = 0; i < 4; ++i)
+    xcb_atom_t* out[] = {&a.state, &a.skipTaskbar, &a.skipPager, &a.above, &a.demandsAttention};
+    for (int i = 0; i < n; ++i)
         if (auto r = own(xcb_intern_atom_reply(c, cookies[i], nullptr))) *out[i] = r->atom;
     done = true;
     return a;

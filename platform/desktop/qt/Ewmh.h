@@ -29,6 +29,7 @@ struct Atoms {
     xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
     xcb_atom_t skipPager = XCB_ATOM_NONE;
     xcb_atom_t above = XCB_ATOM_NONE;
+    xcb_atom_t demandsAttention = XCB_ATOM_NONE;
 };
 const Atoms& atoms(xcb_connection_t* c);
 

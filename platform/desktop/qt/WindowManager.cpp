@@ -1,5 +1,7 @@
 #include "platform/desktop/qt/WindowManager.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
@@ -157,6 +159,24 @@ void WindowManager::releaseCapture() {
     flushX();
 }
 
+void WindowManager::demandAttention(QWidget* window) {
+    QWidget* w = topLevel(window);
+    if (!w || w->isActiveWindow()) return;
+    QAccessibleEvent alert(w, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    xcb_connection_t* c = xcb();
+    if (!c) {
+        QApplication::alert(w);
+        return;
+    }
+    hintsFor(w).attention = true;
+    w->winId();
+    // Asked after the map that showing the window sent: the window manager
+    // takes the request once it manages the window.
+    requestState(c, nativeOf(w), true, atoms(c).demandsAttention, XCB_ATOM_NONE);
+    flushX();
+}
+
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
@@ -169,6 +189,11 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         sizeHold_.exposed(static_cast<QWindow*>(watched));
     if (watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowActivate && hints_.contains(w) && hints_[w].attention) {
+            hints_[w].attention = false;
+            if (xcb_connection_t* c = xcb())
+                requestState(c, nativeOf(w), false, atoms(c).demandsAttention, XCB_ATOM_NONE);
+        }
         if (hints_.contains(w)) {
             // Show comes before Qt maps the window: the property is still ours to
             // write, and the window manager erases it when a window is withdrawn.

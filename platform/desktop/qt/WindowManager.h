@@ -26,6 +26,9 @@ public:
     void setOpacity(QWidget* window, double opacity);
     void setKeepAbove(QWidget* window, bool above);
     void showWithoutActivating(QWidget* window);
+    // The window asks for attention until it is activated; assistive
+    // technology is told too.
+    void demandAttention(QWidget* window);
     void startSystemMove(QWidget* window);
     void startSystemResize(QWidget* window, Qt::Edges edges);
     void releaseCapture();
@@ -38,6 +41,7 @@ private:
         bool skipTaskbar = false;
         std::optional<bool> above;
         std::optional<double> opacity;
+        bool attention = false;   // asked for, until the window is activated
     };
 
     WindowHints& hintsFor(QWidget* window);

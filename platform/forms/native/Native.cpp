@@ -11,6 +11,7 @@
 #include "platform/forms/Font.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/native/NativeAccess.h"
+#include "platform/forms/native/Keyboard.h"
 
 namespace forms {
 
@@ -60,7 +61,10 @@ Integer ShiftCode(Qt::KeyboardModifiers modifiers) {
     return code;
 }
 
-bool NativeEvents::eventFilter(QObject*, QEvent* event) {
+bool NativeEvents::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress)
+        return watched == NativeAccess::WidgetIfMade(control_) && HandleKey(control_, static_cast<QKeyEvent*>(event));
+    if (watched != source_) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {

@@ -32,11 +32,14 @@ enum MouseKind { MouseDownKind = 0, MouseUpKind = 1, MouseMoveKind = 2 };
 // editors and buttons keep their own handling too.
 class NativeEvents : public QObject {
 public:
-    NativeEvents(VisualControl& control, bool consume) : control_(control), consume_(consume) {}
+    NativeEvents(VisualControl& control, QWidget* source, bool consume)
+        : control_(control), source_(source), consume_(consume) {}
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* Source() const { return source_; }
 
 private:
     VisualControl& control_;
+    QWidget* source_;
     bool consume_;
     bool pressedInside_ = false;
 };

@@ -1,0 +1,151 @@
+// What assistive technology reads of the launcher and a note through Qt's
+// accessibility interfaces, and what its press action does.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "NoteFixture.h"
+
+using namespace forms;
+
+namespace {
+
+QAccessibleInterface* Of(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+
+std::string Name(QWidget* w) { return Of(w)->text(QAccessible::Name).toStdString(); }
+
+bool HasPress(QWidget* w) {
+    QAccessibleActionInterface* actions = Of(w)->actionInterface();
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+// An assistive technology's press; its command runs once the call is answered.
+void AtPress(QWidget* w) {
+    QAccessibleActionInterface* actions = Of(w)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+}
+
+struct Expected {
+    const char* what;
+    std::function<VisualControl&(Form1&, Form2&)> control;
+    QAccessible::Role role;
+    const char* name;
+    bool pressable;
+};
+
+class AccessibilityTest : public NoteTest {};
+
+TEST_F(AccessibilityTest, EveryControlHasItsRoleAndName) {
+    Form1& launcher = Launcher();
+    Form2& note = CreateNote();
+    PressButton(note, 4);  // the panel's editors are made when shown
+    const std::vector<Expected> table = {
+        {"back swatch", [](Form1& l, Form2&) -> VisualControl& { return l.Picture1; }, QAccessible::Button, "Back Colour", true},
+        {"text swatch", [](Form1& l, Form2&) -> VisualControl& { return l.Picture2; }, QAccessible::Button, "Text Colour", true},
+        {"launcher Label1", [](Form1& l, Form2&) -> VisualControl& { return l.Label1; }, QAccessible::StaticText, "Nimbet Note Colour", false},
+        {"welcome", [](Form1& l, Form2&) -> VisualControl& { return l.Label2; }, QAccessible::StaticText,
+         "Welcome to Nimbet, to create your Nimbet notes, change the properties and click create.  From there you can set timers etc.", false},
+        {"on top", [](Form1& l, Form2&) -> VisualControl& { return l.Check1; }, QAccessible::CheckBox, "Set Nimbet Note On Top", false},
+        {"create", [](Form1& l, Form2&) -> VisualControl& { return l.Command1; }, QAccessible::Button, "Create", true},
+        {"close", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[0]; }, QAccessible::Button, "Close", true},
+        {"roll", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[1]; }, QAccessible::Button, "Resize", true},
+        {"on top", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[2]; }, QAccessible::Button, "Set Window Position", true},
+        {"hide", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[3]; }, QAccessible::Button, "Hide Till Reminder", true},
+        {"reminders", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[4]; }, QAccessible::Button, "Set Reminders", true},
+        {"panel close", [](Form1&, Form2& n) -> VisualControl& { return n.Label4; }, QAccessible::Button, "Close Reminders", true},
+        {"remind in", [](Form1&, Form2& n) -> VisualControl& { return n.Option1; }, QAccessible::RadioButton, "Remind In", true},
+        {"remind at", [](Form1&, Form2& n) -> VisualControl& { return n.Option2; }, QAccessible::RadioButton, "Remind At", true},
+        {"no reminder", [](Form1&, Form2& n) -> VisualControl& { return n.Option3; }, QAccessible::RadioButton, "No Reminder", true},
+        {"note text", [](Form1&, Form2& n) -> VisualControl& { return n.Text1; }, QAccessible::EditableText, "Note", false},
+        {"minutes", [](Form1&, Form2& n) -> VisualControl& { return n.Text2; }, QAccessible::EditableText, "Remind In minutes", false},
+        {"time", [](Form1&, Form2& n) -> VisualControl& { return n.Text3; }, QAccessible::EditableText, "Remind At time", false},
+        {"minutes label", [](Form1&, Form2& n) -> VisualControl& { return n.Label3; }, QAccessible::StaticText, "Minutes", false},
+    };
+    for (const Expected& e : table) {
+        QWidget* w = forms::NativeOf(e.control(launcher, note));
+        ASSERT_NE(Of(w), nullptr) << e.what;
+        EXPECT_EQ(Of(w)->role(), e.role) << e.what;
+        EXPECT_EQ(Name(w), e.name) << e.what;
+        EXPECT_EQ(HasPress(w), e.pressable) << e.what;
+    }
+    // The tooltip is not read a second time as the description.
+    EXPECT_EQ(Of(forms::NativeOf(note.Label2[0]))->text(QAccessible::Description), QString());
+    // The options say which one is chosen.
+    EXPECT_TRUE(Of(forms::NativeOf(note.Option3))->state().checked);
+    EXPECT_FALSE(Of(forms::NativeOf(note.Option1))->state().checked);
+    EXPECT_TRUE(Of(forms::NativeOf(note.Option1))->state().checkable);
+    // Only the pressable glyphs are offered: the grip is no button, and its
+    // caption is a symbol's code, not a name.
+    EXPECT_NE(Of(forms::NativeOf(note.Label1))->role(), QAccessible::Button);
+    EXPECT_EQ(Name(forms::NativeOf(note.Label1)), "");
+    EXPECT_TRUE(Of(forms::NativeOf(note.Label2[0]))->state().focusable);
+}
+
+TEST_F(AccessibilityTest, WindowsAreNamedAndANoteByItsFirstLine) {
+    Form1& launcher = Launcher();
+    Form2& first = CreateNote();
+    Form2& second = CreateNote();
+    EXPECT_EQ(Of(forms::NativeOf(launcher))->role(), QAccessible::Window);
+    EXPECT_EQ(Name(forms::NativeOf(launcher)), "Drovak Nimbet 07");
+    EXPECT_EQ(Name(forms::NativeOf(first)), "Note: Set Note Here");
+
+    auto* text = qobject_cast<QPlainTextEdit*>(forms::NativeOf(second.Text1));
+    text->setPlainText("Buy milk\nand bread");
+    EXPECT_EQ(Name(forms::NativeOf(second)), "Note: Buy milk");
+    EXPECT_EQ(Name(forms::NativeOf(first)), "Note: Set Note Here");
+    // The window keeps the designed empty caption.
+    EXPECT_EQ(second.Caption(), "");
+    EXPECT_EQ(forms::NativeOf(second)->windowTitle(), QString());
+}
+
+// The press action runs what a click runs, after the call has returned.
+TEST_F(AccessibilityTest, PressRunsTheCommandOfAClick) {
+    Form1& launcher = Launcher();
+    Form2& note = CreateNote();
+
+    Of(forms::NativeOf(note.Label2[4]))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible()) << "ran inside the assistive technology's call";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_FALSE(note.Label2[4].FontBold());
+
+    AtPress(forms::NativeOf(note.Option2));
+    EXPECT_EQ(note.Option2.Value(), True);
+    EXPECT_EQ(note.Timer1.Interval(), 1000);
+    EXPECT_EQ(note.Timer1.Enabled(), True);
+
+    AtPress(forms::NativeOf(note.Label4));
+    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_EQ(note.Option2.Value(), True);
+
+    fake.colourAnswers = {0x00112233u};
+    AtPress(forms::NativeOf(launcher.Picture1));
+    EXPECT_EQ(fake.colourDialogInitials.size(), 1u);
+    EXPECT_EQ(launcher.Picture1.BackColor(), 0x00112233u);
+
+    AtPress(forms::NativeOf(note.Label2[0]));
+    EXPECT_FALSE(IsLoaded(note));
+    EXPECT_TRUE(IsLoaded(launcher));
+}
+
+// A label that is not pressable offers no press; one without a tooltip or a
+// name set is named by nothing but what it shows.
+TEST_F(AccessibilityTest, PlainLabelsAndPanelsOfferNoPress) {
+    Form2& note = CreateNote();
+    for (QWidget* w : {forms::NativeOf(note.Label3), forms::NativeOf(note.Label1), forms::NativeOf(note.Picture1)}) {
+        EXPECT_FALSE(HasPress(w));
+        EXPECT_FALSE(Of(w)->state().focusable);
+    }
+    EXPECT_EQ(Of(forms::NativeOf(note.Picture1))->role(), QAccessible::Pane);
+}
+
+}  // namespace
