@@ -102,13 +102,17 @@ class NotesTest(desk.DeskTest):
             sys.stderr.write("screenshots of %s in %s\n" % (self.id(), self.shots))
         else:
             self.addCleanup(shutil.rmtree, self.shots, True)
-        self.proc = self.d.start([program()], env={"LC_ALL": self.locale, "LANG": self.locale})
+        self.proc = self.d.start([program()], env=dict(self.program_env(), LC_ALL=self.locale, LANG=self.locale))
         self.addCleanup(self.end_program)
         self.launcher = self.d.wait_for(lambda: self.d.client_windows(self.proc.pid), 15,
                                         what="the launcher mapped\n" + Desk.log(self.proc))[0]
         self.notes = []
         # Placed, and drawn: the launcher's blue right of its check box.
         self.d.wait_for(lambda: self.launcher_in_place(), what="the launcher placed")
+
+    def program_env(self):
+        """More of the program's environment, for a test class that needs it."""
+        return {}
 
     def end_program(self):
         if self.proc.poll() is not None:
