@@ -6,15 +6,6 @@
 set -euo pipefail
 build=${1:?build dir}; shift
 pkgs=(kwin-x11 kwin-wayland mutter sway xwayland x11-xserver-utils i3-wm xfwm4 xfce4-panel util-linux)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$(dirname "$0")/install-missing.sh" "${pkgs[@]}"
 here=$(cd "$(dirname "$0")/.." && pwd)
 NIMBET_BUILD=$(cd "$build" && pwd) exec python3 "$here/tests/e2e/desktops.py" "$@"
