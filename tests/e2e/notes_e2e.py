@@ -10,6 +10,7 @@ on the screen, all from the designed twips (15 to the pixel here).
             self.press_title_button(note, ROLL)
 """
 
+import math
 import os
 import shutil
 import sys
@@ -226,6 +227,21 @@ class NotesTest(desk.DeskTest):
         (where no glyph of the title strip reaches)."""
         x, y = self.client_point(note, px(PANEL[0]), px(PANEL[1]))
         return self.ink(x + 10, y, 40, PANEL_BORDER) > INK
+
+    def hide_till(self, note, lead, between):
+        """Set "Remind At" lead seconds ahead, hide the note, run between();
+        return the reminder's moment, or None when it came too soon."""
+        self.press_title_button(note, REMINDERS)
+        self.d.wait_for(lambda: self.panel_shown(note), 5, what="the reminder panel shown")
+        moment = math.ceil(time.time()) + lead
+        self.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
+        self.panel_click(note, OPTION2)
+        self.panel_click(note, LABEL4, dx=5, dy=5)
+        self.d.wait_for(lambda: not self.panel_shown(note), 5, what="the reminder panel closed")
+        self.press_title_button(note, HIDE)
+        self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
+        between()
+        return moment if time.time() < moment - 0.5 else None
 
     def screenshot(self, name, window=None):
         """Save the screen, or a window's rectangle with a margin, into the

@@ -5,7 +5,6 @@ bus of the desk's own), its buttons pressed by name, the launcher and a note
 driven by keys alone, and a note that a reminder brings back announced
 without taking the focus."""
 
-import math
 import os
 import sys
 import tempfile
@@ -13,7 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from notes_e2e import (HIDE, LABEL4, OPTION2, REMINDERS, TEXT3, NotesTest)  # noqa: E402
+from notes_e2e import REMINDERS, NotesTest  # noqa: E402
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 STRIP = ["Close", "Resize", "Set Window Position", "Hide Till Reminder", "Set Reminders"]
@@ -209,18 +208,9 @@ class Accessibility(NotesTest):
         self.wait_frame("Drovak Nimbet 07")
         for lead in (3, 5, 9):
             note = self.create_note()
-            self.press_title_button(note, REMINDERS)
-            self.d.wait_for(lambda: self.panel_shown(note), 5, what="the panel")
-            moment = math.ceil(time.time()) + lead
-            self.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
-            self.panel_click(note, OPTION2)
-            self.panel_click(note, LABEL4, dx=5, dy=5)
-            self.d.wait_for(lambda: not self.panel_shown(note), 5, what="the panel closed")
-            self.press_title_button(note, HIDE)
-            self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
             # The user goes on in the launcher.
-            self.click_launcher((1320, 480, 2415, 1095))
-            if time.time() < moment - 0.5:
+            moment = self.hide_till(note, lead, lambda: self.click_launcher((1320, 480, 2415, 1095)))
+            if moment:
                 break
         else:
             self.fail("could not hide the note before its reminder was due")

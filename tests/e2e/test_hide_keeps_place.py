@@ -2,14 +2,13 @@
 """A note hidden by "Hide Till Reminder" comes back where it was left, also
 when the window manager was restarted while the note was hidden."""
 
-import math
 import os
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from notes_e2e import HIDE, LABEL4, OPTION2, REMINDERS, TEXT3, NotesTest  # noqa: E402
+from notes_e2e import NotesTest  # noqa: E402
 
 # Where the note is left: away from the screen's edges, the panel and the
 # launcher, and from where openbox would place a new window.
@@ -21,21 +20,6 @@ LEADS = (4, 8, 12)
 
 class HideKeepsPlace(NotesTest):
     locale = "C.UTF-8"  # long time format %H:%M:%S
-
-    def hide_till(self, note, lead, between):
-        """Set "Remind At" lead seconds ahead, hide the note, run between();
-        return the reminder's moment, or None when it came too soon."""
-        self.press_title_button(note, REMINDERS)
-        self.d.wait_for(lambda: self.panel_shown(note), 5, what="the reminder panel shown")
-        moment = math.ceil(time.time()) + lead
-        self.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
-        self.panel_click(note, OPTION2)
-        self.panel_click(note, LABEL4, dx=5, dy=5)
-        self.d.wait_for(lambda: not self.panel_shown(note), 5, what="the reminder panel closed")
-        self.press_title_button(note, HIDE)
-        self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
-        between()
-        return moment if time.time() < moment - 0.5 else None
 
     def wm_check(self):
         return self.d.output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).strip()
