@@ -25,6 +25,7 @@
 #include "platform/forms/Clock.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Runtime.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv);
 
     desktop::QtDesktop desk;
-    desktop::install(&desk);
+    forms::Runtime runtime(desk);
 
     std::vector<Tick> ticks;
     ticks.reserve(size_t(wanted));

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <algorithm>
+#include <cassert>
 #include <clocale>
 #include <iostream>
 
@@ -12,28 +13,61 @@
 #include "platform/desktop/qt/X11Display.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/QtTranslations.h"
+#include "platform/forms/Runtime.h"
+#include "platform/win32/CallState.h"
 
 namespace forms {
 
 namespace {
 
-struct Runtime {
+Runtime::State* installed = nullptr;
+
+}  // namespace
+
+struct Runtime::State {
+    win32::CallState calls;
     std::vector<std::unique_ptr<Form>> loaded;
     std::vector<std::unique_ptr<Form>> unloaded;
     bool ended = false;
     bool collectScheduled = false;
+    // The deferred collection goes with the runtime that asked for it.
+    QObject collector;
 };
 
-Runtime& State() {
-    static Runtime runtime;
-    return runtime;
+Runtime::Runtime(desktop::Desktop& desktop) : state_(std::make_unique<State>()) {
+    desktop::install(&desktop);
+    win32::Install(&state_->calls);
+    installed = state_.get();
 }
 
+Runtime::~Runtime() {
+    // The forms go while the desktop and the tables are still there: their
+    // controls delete their icons and stop their timers.
+    state_->loaded.clear();
+    state_->unloaded.clear();
+    // Widgets and timers deleted later by the forms go now.
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (installed == state_.get()) {
+        installed = nullptr;
+        win32::Install(nullptr);
+        desktop::install(nullptr);
+    }
+}
+
+Runtime::State& Runtime::Current() {
+    assert(installed && "no toolkit runtime");
+    return *installed;
+}
+
+namespace {
+
+Runtime::State& State() { return Runtime::Current(); }
+
 void ScheduleCollect() {
-    Runtime& rt = State();
+    Runtime::State& rt = State();
     if (rt.collectScheduled || !QCoreApplication::instance()) return;
     rt.collectScheduled = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { CollectUnloaded(); });
+    QTimer::singleShot(0, &rt.collector, [] { CollectUnloaded(); });
 }
 
 }  // namespace
@@ -66,7 +100,7 @@ void Load(Form& form) {
 void Unload(Form& form) {
     form.DoUnload();
     if (form.Loaded()) return;
-    Runtime& rt = State();
+    Runtime::State& rt = State();
     auto it = std::find_if(rt.loaded.begin(), rt.loaded.end(), [&](auto& f) { return f.get() == &form; });
     if (it == rt.loaded.end()) return;
     rt.unloaded.push_back(std::move(*it));
@@ -75,7 +109,7 @@ void Unload(Form& form) {
 }
 
 void End() {
-    Runtime& rt = State();
+    Runtime::State& rt = State();
     if (rt.ended) return;
     rt.ended = true;
     for (auto& f : rt.loaded) f->Shutdown();
@@ -98,16 +132,8 @@ Form* FindDefault(const std::function<bool(Form&)>& matches) {
 }
 
 void CollectUnloaded() {
-    Runtime& rt = State();
+    Runtime::State& rt = State();
     rt.collectScheduled = false;
-    rt.unloaded.clear();
-}
-
-void ResetForTests() {
-    Runtime& rt = State();
-    rt.ended = false;
-    rt.collectScheduled = false;
-    rt.loaded.clear();
     rt.unloaded.clear();
 }
 
@@ -139,7 +165,7 @@ int StartUp(const std::function<Form&()>& createStartupForm, const std::function
     LoadQtTranslations(QLocale());
 
     desktop::QtDesktop desk;
-    desktop::install(&desk);
+    Runtime runtime(desk);
     Form& startup = createStartupForm();
     // A close the program did not make goes through the start-up form's Unload;
     // with that form already gone, the program just ends.

@@ -48,9 +48,6 @@ F& DefaultInstance() {
 // handlers may still run); the event loop calls it.
 void CollectUnloaded();
 
-// Tests: forget every form and the ended state.
-void ResetForTests();
-
 // Starts the toolkit on the desktop with the start-up form, and runs it. A
 // later start on the same desktop ends at once and runs onStartedAgain here.
 int StartUp(const std::function<Form&()>& createStartupForm, const std::function<void()>& onStartedAgain = {});

@@ -6,6 +6,7 @@
 
 #include "platform/desktop/Desktop.h"
 #include "platform/errors/Errors.h"
+#include "platform/win32/CallState.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/WindowMessages.h"
@@ -14,10 +15,7 @@ namespace win32 {
 
 namespace {
 
-std::set<std::string>& Missing() {
-    static std::set<std::string> missing;
-    return missing;
-}
+std::set<std::string>& Missing() { return Current().missingEntryPoints; }
 
 // A declared call whose entry point is missing cannot be made at all.
 void Require(const char* name) {
@@ -36,8 +34,7 @@ std::string TipText(const std::u16string& tip) { return Utf8(tip.substr(0, tip.f
 // The shell keeps showing the last picture it was given for an icon when a
 // later record names a picture that is gone.
 desktop::Image IconImage(const desktop::TrayKey& key, Long hIcon) {
-    static std::map<std::pair<Long, std::uint32_t>, desktop::Image> lastShown;
-    desktop::Image& last = lastShown[{key.window, key.id}];
+    desktop::Image& last = Current().lastShownIcons[{key.window, key.id}];
     if (const desktop::Image* image = FindIcon(hIcon)) last = *image;
     else if (hIcon == 0) last = desktop::Image();
     return last;

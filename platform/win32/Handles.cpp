@@ -1,31 +1,15 @@
 #include "platform/win32/Handles.h"
 
-#include <map>
+#include "platform/win32/CallState.h"
 
 namespace win32 {
 
 namespace {
 
-struct WindowEntry {
-    WindowTarget* target = nullptr;
-    std::int32_t exStyle = 0;
-    std::int32_t systemMenu = 0;
-};
-
-struct Tables {
-    std::map<std::int32_t, WindowEntry> windows;
-    std::map<std::int32_t, desktop::Image> icons;
-    std::map<std::int32_t, std::int32_t> menus;   // menu -> window
-    std::int32_t next = 0x10000;
-};
-
-Tables& T() {
-    static Tables tables;
-    return tables;
-}
+CallState& T() { return Current(); }
 
 // Handles are multiples of four, as the shell's are, and never reused.
-std::int32_t NextHandle() { return T().next += 4; }
+std::int32_t NextHandle() { return T().lastHandle += 4; }
 
 }  // namespace
 

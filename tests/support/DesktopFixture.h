@@ -1,19 +1,15 @@
 #pragma once
-// A test with the fake desktop installed; every form goes at the end.
-#include <QCoreApplication>
+// A test on the fake desktop, with a toolkit runtime of its own; every form
+// goes with it.
 #include <gtest/gtest.h>
 
 #include "platform/desktop/fake/FakeDesktop.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Runtime.h"
 
 class DesktopTest : public ::testing::Test {
 protected:
-    // Installed at construction, so that fixture members may already make forms.
-    DesktopTest() { desktop::install(&fake); }
-    void TearDown() override {
-        forms::ResetForTests();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     desktop::FakeDesktop fake;
+    // Made at construction, so that fixture members may already make forms.
+    forms::Runtime runtime{fake};
 };

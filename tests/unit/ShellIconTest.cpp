@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/forms/BuiltInPictures.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Runtime.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Calls.h"
 #include "platform/win32/Records.h"
@@ -38,7 +40,7 @@ std::string Field(const std::string& text) {
 class ShellIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        desktop::install(&fake);
+        runtime.emplace(fake);
         fake.pointerPos = {1003, 741};
         host = &forms::New<HostForm>();
         forms::Load(*host);
@@ -46,7 +48,7 @@ protected:
 
     void TearDown() override {
         icon.reset();
-        forms::ResetForTests();
+        runtime.reset();
     }
 
     // A control sited from a saved bag, its events recorded.
@@ -103,6 +105,7 @@ protected:
     }
 
     desktop::FakeDesktop fake;
+    std::optional<forms::Runtime> runtime;
     HostForm* host = nullptr;
     std::unique_ptr<ShellIcon> icon;
     std::vector<std::string> events;
@@ -306,7 +309,8 @@ TEST_F(ShellIconTest, DestroyingTheControlDeletesAnIconInTheTray) {
             EXPECT_EQ(fake.trayCalls.back().key, (desktop::TrayKey{h, 1}));
             EXPECT_FALSE(fake.trayHas({h, 1}));
         }
-        forms::ResetForTests();
+        runtime.reset();
+        runtime.emplace(fake);
         host = &forms::New<HostForm>();
         forms::Load(*host);
     }

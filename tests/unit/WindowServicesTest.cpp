@@ -98,10 +98,6 @@ class TranslucencyTest : public DesktopTest {
 protected:
     PlainForm& form = New<PlainForm>();
     bool layered() { return win32::GetWindowLongA(form.hWnd(), win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED; }
-    void TearDown() override {
-        win32::SetEntryPointAvailable("SetLayeredWindowAttributes", true);
-        DesktopTest::TearDown();
-    }
 };
 
 TEST_F(TranslucencyTest, ResultCodesAndEffects) {

@@ -14,10 +14,8 @@ xcb_connection_t* xcb() {
     return x11 ? x11->connection() : nullptr;
 }
 
-const Atoms& atoms(xcb_connection_t* c) {
-    static Atoms a;
-    static bool done = false;
-    if (done) return a;
+Atoms internAtoms(xcb_connection_t* c) {
+    Atoms a;
     const char* names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
                            "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_DEMANDS_ATTENTION"};
     constexpr int n = sizeof(names) / sizeof(names[0]);
@@ -27,15 +25,14 @@ const Atoms& atoms(xcb_connection_t* c) {
     xcb_atom_t* out[] = {&a.state, &a.skipTaskbar, &a.skipPager, &a.above, &a.demandsAttention};
     for (int i = 0; i < n; ++i)
         if (auto r = own(xcb_intern_atom_reply(c, cookies[i], nullptr))) *out[i] = r->atom;
-    done = true;
     return a;
 }
 
-xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t w) {
-    static xcb_window_t root = XCB_WINDOW_NONE;
-    if (root != XCB_WINDOW_NONE) return root;
-    if (auto r = own(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr))) root = r->root;
-    return root;
+// Qt's windows live on the connection's first screen; its root comes with the
+// connection's setup, no request needed.
+xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t) {
+    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
@@ -49,8 +46,7 @@ std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_at
 }
 
 // A withdrawn window: the client owns _NET_WM_STATE and writes it itself.
-void writeStateProperty(xcb_connection_t* c, xcb_window_t w, bool skip, std::optional<bool> above) {
-    const Atoms& a = atoms(c);
+void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool skip, std::optional<bool> above) {
     std::vector<xcb_atom_t> list = readAtomList(c, w, a.state);
     auto set = [&list](xcb_atom_t atom, bool on) {
         list.erase(std::remove(list.begin(), list.end(), atom), list.end());
@@ -65,12 +61,13 @@ void writeStateProperty(xcb_connection_t* c, xcb_window_t w, bool skip, std::opt
 }
 
 // A mapped window: the window manager owns the property; ask it (EWMH).
-void requestState(xcb_connection_t* c, xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second) {
+void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first,
+                  xcb_atom_t second) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = w;
-    ev.type = atoms(c).state;
+    ev.type = a.state;
     ev.data.data32[0] = add ? 1 : 0;
     ev.data.data32[1] = first;
     ev.data.data32[2] = second;

@@ -31,15 +31,17 @@ struct Atoms {
     xcb_atom_t above = XCB_ATOM_NONE;
     xcb_atom_t demandsAttention = XCB_ATOM_NONE;
 };
-const Atoms& atoms(xcb_connection_t* c);
+// One round trip; the caller keeps them for its connection.
+Atoms internAtoms(xcb_connection_t* c);
 
 xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t w);
 std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property);
 
 // A withdrawn window: the client owns _NET_WM_STATE and writes it itself.
-void writeStateProperty(xcb_connection_t* c, xcb_window_t w, bool skip, std::optional<bool> above);
+void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool skip, std::optional<bool> above);
 // A mapped window: the window manager owns the property; ask it.
-void requestState(xcb_connection_t* c, xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second);
+void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first,
+                  xcb_atom_t second);
 
 // The window manager's move (no edges) or size from the given edges, asked for
 // from where the left button went down. False when it does not support it.

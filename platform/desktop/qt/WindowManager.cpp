@@ -60,11 +60,16 @@ void WindowManager::applyHints(QWidget* w, bool beforeMap) {
     // a hidden window at once), so the window manager can be taking the window
     // while the property is written: ask it as well. It handles the requests
     // after that map, and drops them for a window it does not manage yet.
-    if (beforeMap) writeStateProperty(c, win, h.skipTaskbar, h.above);
-    TieToDesktopEntry(c, win);
     const Atoms& a = atoms(c);
-    requestState(c, win, h.skipTaskbar, a.skipTaskbar, a.skipPager);
-    if (h.above) requestState(c, win, *h.above, a.above, XCB_ATOM_NONE);
+    if (beforeMap) writeStateProperty(c, a, win, h.skipTaskbar, h.above);
+    TieToDesktopEntry(c, win);
+    requestState(c, a, win, h.skipTaskbar, a.skipTaskbar, a.skipPager);
+    if (h.above) requestState(c, a, win, *h.above, a.above, XCB_ATOM_NONE);
+}
+
+const ewmh::Atoms& WindowManager::atoms(xcb_connection_t* c) {
+    if (!atoms_) atoms_ = internAtoms(c);
+    return *atoms_;
 }
 
 void WindowManager::prepareTopLevel(QWidget* window, bool skipTaskbar) {
@@ -106,9 +111,9 @@ void WindowManager::setKeepAbove(QWidget* window, bool above) {
     }
     const xcb_window_t win = nativeOf(w);
     if (mapped(w))
-        requestState(c, win, above, atoms(c).above, XCB_ATOM_NONE);
+        requestState(c, atoms(c), win, above, atoms(c).above, XCB_ATOM_NONE);
     else
-        writeStateProperty(c, win, hints_.value(w).skipTaskbar, above);
+        writeStateProperty(c, atoms(c), win, hints_.value(w).skipTaskbar, above);
 }
 
 void WindowManager::showWithoutActivating(QWidget* window) {

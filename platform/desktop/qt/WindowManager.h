@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/OwnMoveResize.h"
 #include "platform/desktop/qt/SizeHold.h"
 #include "platform/desktop/qt/SwayIpc.h"
@@ -49,6 +50,10 @@ private:
     // The window manager's move (no edges) or resize; false when it will not.
     bool askMoveResize(QWidget* window, Qt::Edges edges);
 
+    // The window-state atoms, asked for once.
+    const ewmh::Atoms& atoms(xcb_connection_t* c);
+
+    std::optional<ewmh::Atoms> atoms_;
     QHash<QWidget*, WindowHints> hints_;
     std::optional<QPoint> leftPress_;  // where the left button last went down, on the screen
     OwnMoveResize ownMoveResize_;

@@ -1,6 +1,7 @@
 #include "probe/Probe.h"
 
 #include "platform/desktop/qt/QtDesktop.h"
+#include "platform/forms/Runtime.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -40,7 +41,7 @@ int runProbe(int argc, char** argv, const std::function<Handler(desktop::QtDeskt
     QApplication::setQuitOnLastWindowClosed(false);
     std::setlocale(LC_ALL, "");
     desktop::QtDesktop real;
-    desktop::install(&real);
+    forms::Runtime runtime(real);
     const Handler handle = setUp(real);
 
     QByteArray pending;
