@@ -86,8 +86,7 @@ TEST_F(HostMenuTest, EachEntryTheHostRunsDoesWhatThePoppedUpMenuDoes) {
         EXPECT_TRUE(fake.hostChooses(Key(), index, c.text));
         EXPECT_TRUE(fake.menusShown.empty());
         c.check(fake, launcher);
-        ResetForTests();
-        fake = desktop::FakeDesktop();
+        StartAfresh();
         launcher_ = nullptr;
     }
 }

@@ -3,13 +3,22 @@
 // goes with it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/desktop/fake/FakeDesktop.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Runtime.h"
 
 class DesktopTest : public ::testing::Test {
 protected:
+    // A table-driven test that needs a new desktop and runtime for each case.
+    void StartAfresh() {
+        runtime.reset();
+        fake = desktop::FakeDesktop();
+        runtime.emplace(fake);
+    }
+
     desktop::FakeDesktop fake;
     // Made at construction, so that fixture members may already make forms.
-    forms::Runtime runtime{fake};
+    std::optional<forms::Runtime> runtime{std::in_place, fake};
 };

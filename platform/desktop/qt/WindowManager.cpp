@@ -178,7 +178,7 @@ void WindowManager::demandAttention(QWidget* window) {
     w->winId();
     // Asked after the map that showing the window sent: the window manager
     // takes the request once it manages the window.
-    requestState(c, nativeOf(w), true, atoms(c).demandsAttention, XCB_ATOM_NONE);
+    requestState(c, atoms(c), nativeOf(w), true, atoms(c).demandsAttention, XCB_ATOM_NONE);
     flushX();
 }
 
@@ -197,7 +197,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::WindowActivate && hints_.contains(w) && hints_[w].attention) {
             hints_[w].attention = false;
             if (xcb_connection_t* c = xcb())
-                requestState(c, nativeOf(w), false, atoms(c).demandsAttention, XCB_ATOM_NONE);
+                requestState(c, atoms(c), nativeOf(w), false, atoms(c).demandsAttention, XCB_ATOM_NONE);
         }
         if (hints_.contains(w)) {
             // Show comes before Qt maps the window: the property is still ours to
