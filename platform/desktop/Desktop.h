@@ -108,6 +108,9 @@ public:
     virtual bool trayIconsShown() { return true; }
     // Runs each time icons that waited are shown.
     virtual void onTrayIconsShown(std::function<void()> handler) { (void)handler; }
+    // Runs when shown icons have had no notification area for a few seconds
+    // (the panel went away and did not come back).
+    virtual void onTrayIconsLost(std::function<void()> handler) { (void)handler; }
 
     // Pointer position in screen pixels.
     virtual Point pointer() = 0;

@@ -321,12 +321,17 @@ void Form::Show() {
 // icon; with no notification area to show it, the window stays minimized, so
 // the window manager can still bring it back.
 void Form::Hide() {
-    if (windowState_ == 1 && loaded_ && !desktop::current().trayIconsShown()) {
-        hideWhenTrayShows_ = true;
+    if (windowState_ == 1 && loaded_) {
         desktop::current().onTrayIconsShown([] {
             for (Form* f : Forms()) f->TrayIconsShown();
         });
-        return;
+        desktop::current().onTrayIconsLost([] {
+            for (Form* f : Forms()) f->TrayIconsLost();
+        });
+        if (!desktop::current().trayIconsShown()) {
+            hideWhenTrayShows_ = true;
+            return;
+        }
     }
     hideWhenTrayShows_ = false;
     setVisible(False);
@@ -336,6 +341,16 @@ void Form::TrayIconsShown() {
     if (!hideWhenTrayShows_) return;
     hideWhenTrayShows_ = false;
     if (windowState_ == 1 && loaded_ && !Ended()) Fire(*this, [this] { Hide(); });
+}
+
+void Form::TrayIconsLost() {
+    if (windowState_ != 1 || !loaded_ || visible_ || Ended()) return;
+    KeepPlaceOnShow();
+    // Mapped iconic: the window manager's list can bring it back.
+    window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+    window_->show();
+    visible_ = True;
+    hideWhenTrayShows_ = true;
 }
 
 void Form::ShowNoActivate() {

@@ -128,6 +128,9 @@ public:
     // A notification area now shows the icons: a minimized form that was kept
     // on the screen for want of one hides as it was asked to.
     void TrayIconsShown();
+    // The notification area went away for good: a form hidden while minimized
+    // (reached only through the icon) is shown minimized again.
+    void TrayIconsLost();
 
 protected:
     QWidget* ClientWidget() override;

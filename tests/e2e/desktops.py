@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 from desk import Desk  # noqa: E402
 import tray_e2e as t  # noqa: E402
+import wayland_input  # noqa: E402
 from notes_e2e import (ABOVE, BACK_COLOUR, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,  # noqa: E402
                        OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
                        TEXT3, NotesTest, blend)
@@ -100,7 +101,7 @@ class Scenario:
 
     def work_area(self):
         kind = getattr(self.d, "kind", None)
-        wa = self.d._safe(kind.published_workarea) if kind else None
+        wa = self.d._safe(kind.published_workarea) if kind else self.d.compositor_work_area()
         return wa or (0, 0) + self.d.screen
 
     def placement(self):
@@ -169,7 +170,12 @@ class Scenario:
         except TimeoutError:
             pass
         x, y, _, _ = self.d.geometry(self.note)
-        return (x - x0, y - y0) == (dx, dy), "moved by %+d, %+d of %+d, %+d" % (x - x0, y - y0, dx, dy)
+        moved = "moved by %+d, %+d of %+d, %+d" % (x - x0, y - y0, dx, dy)
+        if isinstance(self.d, WaylandDesk) and (x - x0, y - y0) == (dx - NUDGE[0], dy - NUDGE[1]):
+            # The compositor's move starts from where its pointer is when the
+            # program asks for it: after the first motion, which it never sees.
+            return True, moved + " (all but the first motion, %+d, %+d)" % NUDGE
+        return (x - x0, y - y0) == (dx, dy), moved
 
     def grip(self):
         _, _, w0, h0 = self.d.geometry(self.note)
@@ -219,7 +225,47 @@ class Scenario:
         return ok, "back %s%s" % ("in place" if after == before else "at %s, was %s" % (fmt(after), fmt(before)),
                                   "" if hidden else " (hidden too late to tell)")
 
+    def status_tray_menu(self):
+        """A bar that the tests' pointer reaches (waybar on sway): a right
+        click on the icon, the menu it draws read off the screen, Load
+        chosen from it; Exit is chosen from it in the Exit step."""
+        d = self.d
+        items = d.wait_for(lambda: d.status_items_of(self.proc.pid), 10, what="the item registered")
+        icon = d.wait_for(d.bar_icon, 10, what="the icon drawn in the bar")
+        notes = len(d.client_windows(self.proc.pid))
+        box = self.open_bar_menu(icon)
+        self.shot("tray-menu")
+        commands = text_bands(d.region(*box))
+        if len(commands) != 5:
+            return False, "%s: a menu of %d rows at %s" % (items[0].split("/")[0], len(commands), fmt(box[:2]))
+        top, bottom = commands[1 + 1]  # Load
+        d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
+        d.wait_for(lambda: len(d.client_windows(self.proc.pid)) == notes + 1, 5, what="Load making a note")
+        self.menu_way = ("status", icon)
+        return True, "status-notifier item; the bar draws the exported menu: 5 commands at %s; Load made a note" % (
+            fmt(box[:2]))
+
+    def open_bar_menu(self, icon):
+        """A right click on the bar's icon; the box of the menu drawn (what
+        changed in the screen's lower right quarter, where the menu opens)."""
+        d = self.d
+        top = icon[1] < d.screen[1] // 2
+        area = (d.screen[0] // 2, 0 if top else d.screen[1] // 2, d.screen[0] // 2, d.screen[1] // 2)
+        inside = (icon[0] - area[0], icon[1] - area[1], icon[2], icon[3])
+
+        def box():
+            b = changed_box(before, d.region(*area), (inside[0] + inside[2] // 2,
+                                                      inside[1] + (inside[3] if top else 0)), exclude=inside)
+            return b and (b[0] + area[0], b[1] + area[1], b[2], b[3])
+        before = d.region(*area)
+        time.sleep(t.DOUBLE_CLICK_GAP)
+        d.compositor_click(*t.centre(icon), button=3)
+        d.wait_for(box, 5, what="the bar's menu")
+        return t.wait_stable(box)
+
     def tray_menu(self):
+        if getattr(self.d, "bar_icon", None) and self.d.bar:
+            return self.status_tray_menu()
         icons = t.docked(self.d, self.proc.pid) if self.d.panel_window() else []
         if not icons:
             items = self.d.status_items_of(self.proc.pid) if getattr(self.d, "bus", None) else []
@@ -242,6 +288,17 @@ class Scenario:
 
     def exit(self):
         windows = self.d.client_windows(self.proc.pid)
+        if getattr(self, "menu_way", None) and self.menu_way[0] == "status":
+            d, icon = self.d, self.menu_way[1]
+            box = self.open_bar_menu(icon)
+            commands = text_bands(d.region(*box))
+            top, bottom = commands[EXIT_ROW]
+            d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
+            code = self.proc.wait(10)
+            left = [w for w in windows if d.exists(w)]
+            items = d.wait_for(lambda: not d.status_items(), 5, what="the item unregistered") and d.status_items()
+            ok = code == 0 and not left and not items
+            return ok, "Exit from the bar's menu: status %d, %d windows and %d items left" % (code, len(left), len(items))
         if getattr(self, "menu_way", None):
             (x, y, w, _h), commands = self.menu_way
             top, bottom = commands[EXIT_ROW]
@@ -273,16 +330,62 @@ class Scenario:
         if self.step("Create", self.create):
             self.step("opacity", self.opacity)
             self.step("keep-above", self.keep_above)
-            # Rolled before the drag: a move that a compositor starts from its
-            # own pointer, which xdotool does not move, would hold the resize.
-            self.step("roll-up", self.roll_up)
             self.step("drag", self.drag)
             self.step("grip", self.grip)
+            self.step("roll-up", self.roll_up)
             self.shot("note")
             self.step("hide till a reminder, back in place", self.hide_and_remind)
         self.step("tray menu", self.tray_menu)
         self.step("Exit", self.exit)
         return self.results
+
+
+def text_bands(pixels):
+    """(top, bottom) of each band of rows that hold text, as a menu a bar
+    draws in its own style shows its entries: ink far from the commonest
+    colour's brightness (separators are lines close to it)."""
+    counts = {}
+    for row in pixels:
+        for p in row:
+            counts[p] = counts.get(p, 0) + 1
+    ground = t._brightness(max(counts, key=counts.get))
+    bands, top = [], None
+    margin = 5  # the menu's border and rounded corners
+    for y, row in enumerate(pixels):
+        dark = margin <= y < len(pixels) - margin and any(
+            abs(t._brightness(p) - ground) > 100 for p in row[margin:len(row) - margin])
+        if dark and top is None:
+            top = y
+        elif not dark and top is not None:
+            bands.append((top, y - 1))
+            top = None
+    if top is not None:
+        bands.append((top, len(pixels) - 1))
+    return bands
+
+
+def changed_box(before, after, near, exclude=None):
+    """The box (x, y, w, h) around the patch of changed pixels between two
+    pictures that lies nearest to the point `near`, leaving out the box
+    `exclude`; None when nothing changed. A patch: changed pixels that touch."""
+    changed = set()
+    for y, (r0, r1) in enumerate(zip(before, after)):
+        for x, (a, b) in enumerate(zip(r0, r1)):
+            if a != b and not (exclude and exclude[0] <= x < exclude[0] + exclude[2]
+                               and exclude[1] <= y < exclude[1] + exclude[3]):
+                changed.add((x, y))
+    if not changed:
+        return None
+    start = min(changed, key=lambda p: (p[0] - near[0]) ** 2 + (p[1] - near[1]) ** 2)
+    patch, todo = {start}, [start]
+    while todo:
+        x, y = todo.pop()
+        for q in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            if q in changed and q not in patch:
+                patch.add(q)
+                todo.append(q)
+    xs, ys = [p[0] for p in patch], [p[1] for p in patch]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
 
 
 def fmt(g):
@@ -326,10 +429,19 @@ X11_DESKS = [
 
 
 WAYLAND_DESKS = [
-    ("sway + XWayland", "sway", "sway"),
+    ("sway + waybar + XWayland", "sway", "sway"),
     ("kwin_wayland + XWayland", "kwin_wayland", "kwin-wayland"),
     ("mutter + XWayland", "mutter", "mutter"),
+    ("gnome-shell + AppIndicator + XWayland", "gnome-shell", "gnome-shell"),
 ]
+
+GNOME_TRAY_EXTENSION = "ubuntu-appindicators@ubuntu.com"  # Debian's gnome-shell-extension-appindicator
+
+# A drag on a Wayland desk begins as a person's does, with a small motion.
+NUDGE = (1, 1)
+
+# The bar that a Wayland desk runs, where Debian has one and it starts.
+BARS = {"sway": "waybar", "gnome-shell": "top bar"}
 
 
 def run_x11(kind, shots):
@@ -354,26 +466,40 @@ class WaylandDesk(Desk):
     kwin_wayland's file capability cannot be granted here (a copy of the
     binary runs without it)."""
 
-    def __init__(self, compositor):
+    def __init__(self, compositor, bar=None):
         super().__init__()
         self.kind = None
         self.compositor_name = compositor
+        self.bar = bar  # "waybar": a bar with a status-notifier tray, on a session bus
         self.process = None
+        self.helpers = []  # bus daemon, bar
+        self._pointer = None
 
     def command(self, home):
         if self.compositor_name == "sway":
             with open(os.path.join(home, "config"), "w") as f:
                 f.write("output HEADLESS-1 resolution 1024x768 position 0,0 bg #808080 solid_color\n"
                         "xwayland enable\n")
-            return ["sway", "-c", os.path.join(home, "config")], {
+            return ["sway"] + (["-d"] if os.environ.get("NIMBET_SWAY_DEBUG") else []) + ["-c", os.path.join(home, "config")], {
                 "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
         if self.compositor_name == "mutter":
             return ["dbus-run-session", "--", "mutter", "--wayland", "--headless", "--virtual-monitor",
                     "1024x768"], {}
+        if self.compositor_name == "gnome-shell":
+            # The AppIndicator extension on (it is GNOME's status-notifier
+            # tray), from a settings file of the desk's own.
+            settings = os.path.join(home, ".config", "glib-2.0", "settings")
+            os.makedirs(settings)
+            with open(os.path.join(settings, "keyfile"), "w") as f:
+                f.write("[org/gnome/shell]\nenabled-extensions=['%s']\n" % GNOME_TRAY_EXTENSION)
+            return ["dbus-run-session", "--", "gnome-shell", "--wayland", "--headless", "--virtual-monitor",
+                    "1024x768"], {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                                  "XDG_SESSION_TYPE": "wayland"}
         copy = os.path.join(home, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), copy)
         return ["dbus-run-session", "--", copy, "--virtual", "--xwayland", "--no-lockscreen", "--no-kactivities",
-                "--width", "1024", "--height", "768"], {"QT_QPA_PLATFORM": "offscreen", "KWIN_COMPOSE": "Q"}
+                "--width", "1024", "--height", "768"], dict(
+                    {"QT_QPA_PLATFORM": "offscreen", "KWIN_COMPOSE": "Q"}, **wayland_input.kwin_environment())
 
     def begin(self):
         os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
@@ -381,11 +507,39 @@ class WaylandDesk(Desk):
         home = tempfile.mkdtemp(prefix="wayland.", dir="/tmp")
         runtime = os.path.join(home, "runtime")
         os.makedirs(runtime, mode=0o700)
+        self.runtime = runtime
         cmd, extra = self.command(home)
+        bus = None
+        if self.compositor_name in ("mutter", "gnome-shell"):
+            # A bus of the desk's own, as nobody, so that the tests reach
+            # mutter's remote-desktop interface on it (and the program, run
+            # as root, the shell's tray).
+            bus = "unix:path=" + os.path.join(runtime, "bus")
+            cmd = cmd[cmd.index("--") + 1:]
+            with open(os.path.join(home, "bus.conf"), "w") as f:
+                f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" '
+                        '"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n<busconfig>\n'
+                        '  <include>/usr/share/dbus-1/session.conf</include>\n'
+                        '  <policy context="default"><allow user="root"/><allow user="nobody"/></policy>\n'
+                        '</busconfig>\n')
+        if self.compositor_name == "gnome-shell":
+            # gnome-shell wants a system bus: one of the namespace's own.
+            for d in ("/run/dbus", "/run/systemd"):
+                os.makedirs(d, exist_ok=True)
+                subprocess.run(["mount", "-t", "tmpfs", "tmpfs", d], check=True)
+            subprocess.run(["dbus-daemon", "--system", "--fork"], check=True)
         for root, dirs, files in os.walk(home):
             for n in dirs + files + ["."]:
                 os.chown(os.path.join(root, n), 65534, 65534)
         env = dict({"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime}, **extra)
+        if bus:
+            self.helpers.append(subprocess.Popen(
+                ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "dbus-daemon",
+                 "--config-file=" + os.path.join(home, "bus.conf"), "--nofork", "--address=" + bus], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True))
+            wait_for_files(os.path.join(runtime, "bus"), 20)
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus
+        self.compositor_env = env
         self.process = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + cmd,
                                         env=env, stdout=open(os.path.join(home, "compositor.log"), "w"),
                                         stderr=subprocess.STDOUT, start_new_session=True)
@@ -398,7 +552,10 @@ class WaylandDesk(Desk):
         if self.compositor_name == "sway":
             # As sway hands it to the programs it starts.
             self.env["SWAYSOCK"] = wait_for_files(os.path.join(runtime, "sway-ipc.*.sock"), 20)[0]
-        if self.compositor_name == "mutter":
+        if self.compositor_name == "gnome-shell":
+            self.bus = bus
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = bus
+        if self.compositor_name in ("mutter", "gnome-shell"):
             # mutter's XWayland wants its cookie.
             self.env["XAUTHORITY"] = env["XAUTHORITY"] = wait_for_files(
                 os.path.join(runtime, ".mutter-Xwaylandauth.*"), 20)[0]
@@ -409,11 +566,176 @@ class WaylandDesk(Desk):
             what="XWayland letting root in")
         desk.wait_for(lambda: desk.XConn(self.display), 20, what="XWayland")
         desk.wait_for(lambda: desk.wm_ready(self.x), 30, what="the window manager")
+        if self.bar == "waybar":
+            self.start_waybar(home, runtime)
+        if self.bar:
+            if self.compositor_name == "gnome-shell":
+                self.pointer()  # its session puts an indicator of its own into the bar
+            time.sleep(2)  # the bar drawn
+            self.remember_bar()
         return self
+
+    def start_waybar(self, home, runtime):
+        """waybar at the bottom, 30 px, its tray (a status-notifier watcher
+        and host of its own) on a session bus of the desk's own. Root's
+        processes reach the compositor's socket; the bus is root's."""
+        self.bus = "unix:path=" + os.path.join(home, "bus")
+        self.helpers.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--address=" + self.bus],
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                             start_new_session=True))
+        wait_for_files(os.path.join(home, "bus"), 20)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
+        with open(os.path.join(home, "waybar.json"), "w") as f:
+            json.dump({"layer": "top", "position": "bottom", "height": 30, "modules-right": ["tray"],
+                       "tray": {"icon-size": 20, "spacing": 4}}, f)
+        with open(os.path.join(home, "waybar.css"), "w") as f:
+            f.write("* { font-family: 'DejaVu Sans'; font-size: 12px; }\n"
+                    "window#waybar { background: #303030; color: #ffffff; }\n")
+        env = dict(self.env, WAYLAND_DISPLAY=wayland_input.wayland_socket(runtime), XDG_RUNTIME_DIR=runtime,
+                   GDK_BACKEND="wayland")
+        env.pop("DISPLAY", None)
+        self.helpers.append(subprocess.Popen(
+            ["waybar", "-c", os.path.join(home, "waybar.json"), "-s", os.path.join(home, "waybar.css")], env=env,
+            stdout=open(os.path.join(home, "waybar.log"), "w"), stderr=subprocess.STDOUT, start_new_session=True))
+        def watcher():
+            try:
+                return "org.kde.StatusNotifierWatcher" in self.dbus(
+                    "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames")
+            except subprocess.SubprocessError:
+                return False
+        desk.wait_for(watcher, 30, what="waybar's status-notifier watcher")
+
+    # -- input and pixels from the compositor's side
+
+    def pointer(self):
+        """The compositor's own pointer, driven from outside XWayland."""
+        if self._pointer is None:
+            sock = wayland_input.wayland_socket(self.runtime)
+            if self.compositor_name == "sway":
+                self._pointer = wayland_input.WlrVirtualPointer(sock, *self.screen)
+            elif self.compositor_name == "gnome-shell":
+                self._pointer = wayland_input.MutterPointer(
+                    self.compositor_env, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
+                    height=self.screen[1])
+            elif self.compositor_name == "kwin_wayland":
+                self._pointer = wayland_input.KwinFakeInput(sock)
+            else:
+                self._pointer = wayland_input.MutterPointer(
+                    self.compositor_env, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
+                    height=self.screen[1])
+        return self._pointer
+
+    def drag(self, x0, y0, x1, y1, button=1, steps=10, step_delay=0.03, hold=()):
+        wayland_input.drag(self.pointer(), x0, y0, x1, y1, steps=steps, button=button, pause=step_delay,
+                           nudge=NUDGE)
+
+    def click(self, x, y, button=1, repeat=1):
+        # One pointer for all: after the compositor's own pointer has moved,
+        # XWayland's idea of where xdotool's pointer is no longer holds.
+        try:
+            self.pointer()
+        except (LookupError, RuntimeError, OSError):
+            return super().click(x, y, button=button, repeat=repeat)
+        for _ in range(repeat):
+            self.compositor_click(x, y, button)
+
+    def compositor_click(self, x, y, button=1):
+        p = self.pointer()
+        p.move(x, y)
+        time.sleep(0.05)
+        p.button(button, True)
+        time.sleep(0.05)
+        p.button(button, False)
+
+    def shell_shot(self):
+        """gnome-shell's picture of the screen, as a PNG file's path."""
+        path = os.path.join(self.runtime, "shot.png")
+        self.pointer().shot(path)
+        return path
+
+    def grim(self, *args):
+        if self.compositor_name == "gnome-shell":
+            path = self.shell_shot()
+            if args[:1] == ("-g",):
+                (x, y), (w, h) = [tuple(int(v) for v in part.split(sep)) for part, sep in
+                                  zip(args[1].split(" "), (",", "x"))]
+                r = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "ppm:-"],
+                                   capture_output=True, timeout=30)
+                return r.stdout
+            shutil.copy(path, args[0])
+            return b""
+        if self.compositor_name != "sway" or not shutil.which("grim"):
+            raise RuntimeError("unable to read X window image: no screen capture on %s" % self.compositor_name)
+        env = dict(self.env, WAYLAND_DISPLAY=wayland_input.wayland_socket(self.runtime), XDG_RUNTIME_DIR=self.runtime)
+        r = subprocess.run(["grim"] + list(args), env=env, capture_output=True, timeout=30)
+        if r.returncode != 0:
+            raise RuntimeError("grim failed: %s" % r.stderr.decode(errors="replace").strip())
+        return r.stdout
+
+    def region(self, x, y, w, h):
+        data = self.grim("-g", "%d,%d %dx%d" % (x, y, w, h), "-t", "ppm", "-")
+        # P6, width, height, maxval, then the pixels.
+        parts = data.split(maxsplit=4)
+        pw, ph, pixels = int(parts[1]), int(parts[2]), parts[4]
+        return [[tuple(pixels[(row * pw + col) * 3:(row * pw + col) * 3 + 3]) for col in range(pw)]
+                for row in range(ph)]
+
+    def pixel(self, x, y):
+        return self.region(x, y, 1, 1)[0][0]
+
+    def compositor_work_area(self):
+        """sway's focused workspace (the output less the bar), the work area
+        that GNOME's XWayland publishes; None elsewhere."""
+        if self.compositor_name == "gnome-shell":
+            return self._safe(lambda x: tuple(x.cardinals(x.root, "_NET_WORKAREA")[:4]))
+        if self.compositor_name != "sway":
+            return None
+        r = subprocess.run(["swaymsg", "-s", self.env["SWAYSOCK"], "-t", "get_workspaces"], capture_output=True,
+                           text=True, timeout=20)
+        for ws in json.loads(r.stdout or "[]"):
+            if ws.get("focused"):
+                rect = ws["rect"]
+                return rect["x"], rect["y"], rect["width"], rect["height"]
+        return None
+
+    def bar_strip(self):
+        """(x, y, w, h) of the bar: waybar's 30 px at the bottom, GNOME's top bar."""
+        if self.bar == "waybar":
+            return (0, self.screen[1] - 30, self.screen[0], 30)
+        wa = self.compositor_work_area()
+        return (0, 0, self.screen[0], wa[1]) if wa and wa[1] > 0 else None
+
+    def remember_bar(self):
+        """The bar as it is before the program's icon is in it."""
+        strip = self.bar_strip()
+        self.bar_before = self.region(*strip) if strip else None
+
+    def bar_icon(self):
+        """The box around what the bar draws that it did not before the
+        program started (its icon), nearest the bar's right end."""
+        strip = self.bar_strip()
+        if not strip or not getattr(self, "bar_before", None):
+            return None
+        b = changed_box(self.bar_before, self.region(*strip), (strip[2], strip[3] // 2))
+        return b and (b[0] + strip[0], b[1] + strip[1], b[2], b[3])
+
+    def screenshot(self, path):
+        self.grim(path)
+        return path
 
     def stop(self):
         for p in list(self._procs):
             self.kill(p)
+        if self._pointer:
+            try:
+                self._pointer.close()
+            except (OSError, RuntimeError):
+                pass
+            self._pointer = None
+        for p in reversed(self.helpers):
+            os.killpg(p.pid, signal.SIGTERM)
+            p.wait(10)
+        self.helpers = []
         if self.process:
             os.killpg(self.process.pid, signal.SIGTERM)
             try:
@@ -440,7 +762,7 @@ def wait_for_files(pattern, timeout):
 def wayland_inside(compositor, out):
     shots = os.path.join(os.path.dirname(out), compositor)
     os.makedirs(shots, exist_ok=True)
-    d = WaylandDesk(compositor)
+    d = WaylandDesk(compositor, bar=BARS.get(compositor))
     try:
         d.begin()
         results = Scenario(d, shots).run()
@@ -448,6 +770,10 @@ def wayland_inside(compositor, out):
         results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, e)}}
     finally:
         d.stop()
+        # The desk's /tmp goes with the namespace: its logs are kept with the pictures.
+        for name in ("compositor.log", "waybar.log"):
+            if d.state and os.path.exists(os.path.join(d.state, name)):
+                shutil.copy(os.path.join(d.state, name), shots)
     with open(out, "w") as f:
         json.dump(results, f)
 
@@ -543,6 +869,9 @@ def main(argv):
         if package_version(package) and package_version("xwayland"):
             columns.append((name, run_wayland(compositor, shots)))
             versions += ["%s %s" % (package, package_version(package)), "xwayland %s" % package_version("xwayland")]
+            extra = {"sway": "waybar", "gnome-shell": "gnome-shell-extension-appindicator"}.get(compositor)
+            if extra:
+                versions.append("%s %s" % (extra, package_version(extra)))
         else:
             columns.append((name, {"start": {"ok": False, "value": "not installed: " + package}}))
     versions = list(dict.fromkeys(versions))

@@ -147,6 +147,23 @@ class StatusTrayMenu(desk.DeskTest):
         self.choose("Load")
         d.wait_for(lambda: len(d.client_windows(p.pid)) == 2, what="Load from the new panel's menu")
 
+    def test_a_panel_gone_for_good_is_said_once_and_its_return_is_taken(self):
+        d = self.d
+        p = self.start_program()
+        place = d.frame_geometry(self.launcher)
+        d.stop_panel()
+        gone = time.monotonic()
+        d.wait_for(lambda: "notification area went away" in Desk.log(p), 15,
+                   what="the word on standard error\n" + Desk.log(p))
+        self.assertGreaterEqual(time.monotonic() - gone, 4, "said before the panel had a chance to return")
+        # A shown launcher stays as it is.
+        self.assertTrue(d.mapped(self.launcher))
+        self.assertEqual(d.frame_geometry(self.launcher), place)
+        d.start_panel()
+        d.wait_for(lambda: d.status_items_of(p.pid), 15, what="the item registered again\n" + Desk.log(p))
+        self.assertEqual(Desk.log(p).count("notification area went away"), 1, Desk.log(p))
+        self.assertNotIn("no notification area found", Desk.log(p))
+
     def test_signals_unregister_the_item(self):
         d = self.d
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -160,6 +177,11 @@ class StatusTrayMenu(desk.DeskTest):
 class NoTray(desk.DeskTest):
     """A bare window manager: no panel, no tray on either protocol."""
     kind = "bare"
+
+    def docked(self, pid):
+        """pid's windows that a tray holds: the tray's children, no longer the root's."""
+        d = self.d
+        return [w for w in d.windows(pid) if d._safe(lambda x, w=w: x.query_tree(w)[0] != x.root, False)]
 
     def test_said_once_and_the_minimized_launcher_stays_reachable(self):
         d = self.d
@@ -193,6 +215,50 @@ class NoTray(desk.DeskTest):
                             if d._safe(lambda x, w=w: x.query_tree(w)[0] != x.root, False)],
                    what="the icon docked once a tray runs\n" + Desk.log(p))
         d.wait_for(lambda: launcher not in d.client_list(), what="the launcher hidden once the icon shows")
+        os.kill(p.pid, signal.SIGTERM)
+        self.assertEqual(p.wait(10), 0, Desk.log(p))
+
+    def test_a_tray_gone_for_good_brings_the_hidden_launcher_back_minimized(self):
+        d = self.d
+        tray = d.start(["tint2", "-c", "/etc/xdg/tint2/tint2rc"], name="tint2")
+        self.started.append(tray)
+        d.wait_for(d.tray_owner, what="the tray")
+        p = d.start([desk.program_path()], name="nimbet")
+        self.started.append(p)
+        launcher = d.wait_for(lambda: d.client_windows(p.pid), 15, what="the launcher\n" + Desk.log(p))[0]
+        place = d.wait_for(lambda: d.frame_geometry(launcher), what="the launcher's place")
+        d.wait_for(lambda: self.docked(p.pid), what="the icon docked\n" + Desk.log(p))
+        d.run(["xdotool", "windowminimize", str(launcher)])
+        d.wait_for(lambda: launcher not in d.client_list(), what="the launcher hidden behind the icon")
+
+        for round_ in (1, 2):
+            with self.subTest(round=round_):
+                d.kill(tray)
+                self.started.remove(tray)
+                gone = time.monotonic()
+                # A panel that restarts at once is waited for: nothing moves.
+                time.sleep(2)
+                self.assertNotIn(launcher, d.client_list(), "back before the tray had a chance to return")
+                d.wait_for(lambda: launcher in d.client_list(), 15,
+                           what="the launcher back on the window manager's list\n" + Desk.log(p))
+                self.assertGreaterEqual(time.monotonic() - gone, 4)
+                d.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in (d.net_wm_state(launcher) or []),
+                           what="shown minimized, now %s" % d.net_wm_state(launcher))
+                self.assertEqual(Desk.log(p).count("notification area went away"), 1, Desk.log(p))
+                # The window manager brings it back, in its place; minimized again it stays iconic.
+                d.run(["xdotool", "windowactivate", str(launcher)])
+                d.wait_for(lambda: d.mapped(launcher), what="the launcher restored\n" + Desk.log(p))
+                d.wait_for(lambda: d.frame_geometry(launcher) == place, what="the launcher in its place")
+                d.run(["xdotool", "windowminimize", str(launcher)])
+                d.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in (d.net_wm_state(launcher) or []), what="minimized")
+                time.sleep(0.5)
+                self.assertIn(launcher, d.client_list(), "kept on the list while there is no tray")
+                # A tray again: the icon docks and the minimized launcher hides.
+                tray = d.start(["tint2", "-c", "/etc/xdg/tint2/tint2rc"], name="tint2")
+                self.started.append(tray)
+                d.wait_for(lambda: self.docked(p.pid), 15, what="the icon docked again\n" + Desk.log(p))
+                d.wait_for(lambda: launcher not in d.client_list(), what="the launcher hidden once the icon shows")
+        self.assertNotIn("no notification area found", Desk.log(p))
         os.kill(p.pid, signal.SIGTERM)
         self.assertEqual(p.wait(10), 0, Desk.log(p))
 

@@ -139,4 +139,43 @@ TEST_F(HostMenuTest, ALauncherRestoredBeforeATrayCameStaysShownWhenOneComes) {
     EXPECT_EQ(launcher.WindowState(), 0);
 }
 
+// A tray that goes away for good while the launcher is hidden minimized would
+// leave no way back: it is shown minimized, and hides again when a tray comes.
+// A note hidden till its reminder is not the tray's, and stays hidden.
+TEST_F(HostMenuTest, ATrayGoneForGoodBringsTheHiddenLauncherBackMinimized) {
+    Form1& launcher = StartLauncher();
+    launcher.setWindowState(1);
+    ASSERT_FALSE(launcher.Visible());
+
+    fake.setTrayHostPresent(false);
+    EXPECT_TRUE(launcher.Visible());
+    EXPECT_EQ(launcher.WindowState(), 1);
+    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
+    EXPECT_TRUE(forms::NativeOf(launcher)->isMinimized());
+
+    fake.setTrayHostPresent(true);
+    EXPECT_FALSE(launcher.Visible());
+    EXPECT_EQ(launcher.WindowState(), 1);
+
+    // Lost again: back again; restored by the window manager meanwhile, it stays.
+    fake.setTrayHostPresent(false);
+    ASSERT_TRUE(launcher.Visible());
+    forms::NativeOf(launcher)->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launcher.WindowState(), 0);
+    fake.setTrayHostPresent(true);
+    EXPECT_TRUE(launcher.Visible());
+    EXPECT_EQ(launcher.WindowState(), 0);
+}
+
+TEST_F(HostMenuTest, ATrayGoneWhileTheLauncherIsShownChangesNothing) {
+    Form1& launcher = StartLauncher();
+    fake.setTrayHostPresent(false);
+    EXPECT_TRUE(launcher.Visible());
+    EXPECT_EQ(launcher.WindowState(), 0);
+    fake.setTrayHostPresent(true);
+    EXPECT_TRUE(launcher.Visible());
+    EXPECT_EQ(launcher.WindowState(), 0);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -93,6 +94,13 @@ TEST_F(SwayIpc, PlacesAWindowByItsX11IdWithARunCommand) {
     EXPECT_EQ(length, sway.payload.size());
 }
 
+TEST_F(SwayIpc, SetsAWindowsOpacityWithARunCommand) {
+    FakeSway sway(R"([ { "success": true } ])");
+    ::setenv("SWAYSOCK", sway.path().c_str(), 1);
+    EXPECT_TRUE(desktop::qt::sway::setOpacity(4194310, 150.0 / 255));
+    EXPECT_EQ(sway.payload, "[id=4194310] opacity 0.5882");
+}
+
 TEST_F(SwayIpc, AFailedCommandOrNoSwayIsReportedAsNotPlaced) {
     {
         FakeSway sway(R"([{"success":false,"error":"No matching node."}])");
@@ -104,6 +112,34 @@ TEST_F(SwayIpc, AFailedCommandOrNoSwayIsReportedAsNotPlaced) {
     ::unsetenv("SWAYSOCK");
     EXPECT_FALSE(desktop::qt::sway::running());
     EXPECT_FALSE(desktop::qt::sway::placeWindow(1, 0, 0));
+}
+
+// The work area is the focused workspace's rectangle (what bars leave free).
+TEST_F(SwayIpc, TheWorkAreaIsTheFocusedWorkspacesRectangle) {
+    const struct {
+        const char* reply;
+        std::optional<QRect> area;
+    } cases[] = {
+        {R"([{"num":1,"focused":false,"rect":{"x":1024,"y":0,"width":800,"height":600}},)"
+         R"( {"num":2,"focused":true,"rect":{"x":0,"y":0,"width":1024,"height":738}}])",
+         QRect(0, 0, 1024, 738)},
+        {R"([{"num":1,"focused":true,"rect":{"x":0,"y":30,"width":1024,"height":738}}])", QRect(0, 30, 1024, 738)},
+        {R"([{"num":1,"focused":false,"rect":{"x":0,"y":0,"width":1024,"height":738}}])", std::nullopt},
+        {R"([{"num":1,"focused":true,"rect":{"x":0,"y":0,"width":0,"height":0}}])", std::nullopt},
+        {"not json", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        FakeSway sway(c.reply);
+        ::setenv("SWAYSOCK", sway.path().c_str(), 1);
+        EXPECT_EQ(desktop::qt::sway::workArea(), c.area);
+        std::uint32_t type = 99;
+        std::memcpy(&type, sway.header.data() + 10, 4);
+        EXPECT_EQ(type, 1u);  // GET_WORKSPACES
+        EXPECT_EQ(sway.payload, "");
+    }
+    ::setenv("SWAYSOCK", "/nonexistent/sway.sock", 1);
+    EXPECT_EQ(desktop::qt::sway::workArea(), std::nullopt);
 }
 
 }  // namespace

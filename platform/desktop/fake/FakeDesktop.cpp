@@ -78,9 +78,14 @@ bool FakeDesktop::hostChooses(TrayKey key, int index, const std::string& text) {
 
 void FakeDesktop::setTrayHostPresent(bool present) {
     const bool cameBack = present && !trayHostPresent;
+    const bool lost = !present && trayHostPresent && !tray.empty();
     trayHostPresent = present;
     if (cameBack && trayShownHandler) {
         auto handler = trayShownHandler;
+        handler();
+    }
+    if (lost && trayLostHandler) {
+        auto handler = trayLostHandler;
         handler();
     }
 }

@@ -57,6 +57,7 @@ public:
     void trayDelete(TrayKey key) override;
     bool trayIconsShown() override { return trayHostPresent || tray.empty(); }
     void onTrayIconsShown(std::function<void()> handler) override { trayShownHandler = std::move(handler); }
+    void onTrayIconsLost(std::function<void()> handler) override { trayLostHandler = std::move(handler); }
     Point pointer() override { return pointerPos; }
     std::tm now() override;
     TimerId startTimer(int intervalMs, bool precise, std::function<void()> tick) override;
@@ -97,10 +98,13 @@ public:
     std::vector<MenuEntry> hostReadsMenu(TrayKey key);
     bool hostChooses(TrayKey key, int index, const std::string& text);
 
-    // Whether a notification area shows the icons; a change to true tells the program.
+    // Whether a notification area shows the icons; a change to true tells the
+    // program, and so does a change to false while icons are shown (as the
+    // real desktop does once the area has stayed away a few seconds).
     bool trayHostPresent = true;
     void setTrayHostPresent(bool present);
     std::function<void()> trayShownHandler;
+    std::function<void()> trayLostHandler;
 
     // Virtual clock: milliseconds since the start of the fake day.
     void setTimeOfDay(int hour, int minute, int second, int millisecond = 0);

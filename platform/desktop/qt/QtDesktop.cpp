@@ -66,6 +66,7 @@ QRect QtDesktop::trayGeometry(TrayKey key) const { return trayHost_.geometry(key
 QString QtDesktop::trayToolTip(TrayKey key) const { return trayHost_.toolTip(key); }
 bool QtDesktop::trayIconsShown() { return trayHost_.iconsShown(); }
 void QtDesktop::onTrayIconsShown(std::function<void()> handler) { trayHost_.onIconsShown(std::move(handler)); }
+void QtDesktop::onTrayIconsLost(std::function<void()> handler) { trayHost_.onIconsLost(std::move(handler)); }
 
 Point QtDesktop::pointer() { return qt::FromQPoint(QCursor::pos()); }
 

@@ -32,6 +32,7 @@ public:
     void trayDelete(TrayKey key) override;
     bool trayIconsShown() override;
     void onTrayIconsShown(std::function<void()> handler) override;
+    void onTrayIconsLost(std::function<void()> handler) override;
 
     Point pointer() override;
     std::tm now() override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/desktop/qt/Ewmh.h"
+#include "platform/desktop/qt/SwayIpc.h"
 
 namespace desktop::qt {
 
@@ -29,6 +30,9 @@ std::optional<Panel> panel() {
     if (xcb_connection_t* c = ewmh::xcb(); c && a == g) {
         if (auto st = ewmh::strutsWithoutWorkArea(c))
             a = g.adjusted(st->left, st->top, -st->right, -st->bottom);
+    }
+    if (a == g && sway::running()) {
+        if (auto area = sway::workArea(); area && g.contains(*area)) a = *area;
     }
     if (a == g || a.isEmpty()) return std::nullopt;
     // The strip the work area leaves free at each edge: 0 left, 1 top, 2 right, 3 bottom.

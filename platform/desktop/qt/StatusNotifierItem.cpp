@@ -486,6 +486,7 @@ bool StatusNotifierItem::show() {
         watcher_ = new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& newOwner) {
+                    registering_ = false;
                     setRegistered(false);
                     if (!newOwner.isEmpty()) registerWithWatcher();
                 });
@@ -499,10 +500,15 @@ void StatusNotifierItem::registerWithWatcher() {
     QDBusMessage call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << service_;
+    registering_ = true;
     auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* p) {
         p->deleteLater();
-        if (onBus_) setRegistered(!p->isError());
+        if (!onBus_) return;
+        registering_ = false;
+        const bool was = registered_;
+        setRegistered(!p->isError());
+        if (was == registered_) emit registeredChanged(registered_);
     });
 }
 
@@ -517,6 +523,7 @@ void StatusNotifierItem::hide() {
     bus.unregisterService(service_);
     bus.unregisterObject(QStringLiteral("/StatusNotifierItem"));
     bus.unregisterObject(QStringLiteral("/TrayMenu"));
+    registering_ = false;
     setRegistered(false);
 }
 

@@ -51,11 +51,13 @@ public:
     // Takes it off the bus now.
     void hide();
 
-    // The watcher has taken the item.
+    // The watcher has taken the item; registering: its answer is awaited.
     bool registered() const { return registered_; }
+    bool registering() const { return registering_; }
     QString serviceName() const { return service_; }
 
 signals:
+    // Also when the watcher has answered without a change.
     void registeredChanged(bool registered);
 
 private:
@@ -73,6 +75,7 @@ private:
     QDBusServiceWatcher* watcher_ = nullptr;
     bool onBus_ = false;
     bool registered_ = false;
+    bool registering_ = false;
 
     QImage image_;
     QString tip_;

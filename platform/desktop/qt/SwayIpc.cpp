@@ -1,5 +1,8 @@
 #include "platform/desktop/qt/SwayIpc.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWidget>
 
 #include <sys/socket.h>
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +23,7 @@ namespace {
 
 const char magic[] = {'i', '3', '-', 'i', 'p', 'c'};
 const std::uint32_t runCommand = 0;
+const std::uint32_t getWorkspaces = 1;
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -40,41 +45,45 @@ bool readAll(int fd, char* data, std::size_t size) {
     return true;
 }
 
-// One command, its reply read and dropped: sway answers each in order.
-bool command(const std::string& text) {
+// One message of `type`, its reply returned (nothing when sway could not be asked).
+std::optional<std::string> request(std::uint32_t type, const std::string& text) {
     const char* path = std::getenv("SWAYSOCK");
     sockaddr_un address{};
-    if (!path || !*path || std::strlen(path) >= sizeof address.sun_path) return false;
+    if (!path || !*path || std::strlen(path) >= sizeof address.sun_path) return std::nullopt;
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return std::nullopt;
     // A sway that does not answer must not hang the user interface.
     timeval limit{0, 500 * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (ok) {
+    std::optional<std::string> reply;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         // The header in the host's byte order, as sway reads it.
         std::string message(magic, sizeof magic);
         const std::uint32_t length = std::uint32_t(text.size());
         message.append(reinterpret_cast<const char*>(&length), 4);
-        message.append(reinterpret_cast<const char*>(&runCommand), 4);
+        message.append(reinterpret_cast<const char*>(&type), 4);
         message += text;
         char header[sizeof magic + 8];
-        ok = writeAll(fd, message.data(), message.size()) && readAll(fd, header, sizeof header) &&
-             std::memcmp(header, magic, sizeof magic) == 0;
-        if (ok) {
+        if (writeAll(fd, message.data(), message.size()) && readAll(fd, header, sizeof header) &&
+            std::memcmp(header, magic, sizeof magic) == 0) {
             std::uint32_t replyLength = 0;
             std::memcpy(&replyLength, header + sizeof magic, 4);
-            std::string reply(std::min<std::uint32_t>(replyLength, 1 << 16), '\0');
-            ok = readAll(fd, reply.data(), reply.size());
-            reply.erase(std::remove(reply.begin(), reply.end(), ' '), reply.end());
-            ok = ok && reply.find("\"success\":true") != std::string::npos;
+            std::string body(std::min<std::uint32_t>(replyLength, 1 << 20), '\0');
+            if (readAll(fd, body.data(), body.size())) reply = std::move(body);
         }
     }
     ::close(fd);
-    return ok;
+    return reply;
+}
+
+bool command(const std::string& text) {
+    std::optional<std::string> reply = request(runCommand, text);
+    if (!reply) return false;
+    reply->erase(std::remove(reply->begin(), reply->end(), ' '), reply->end());
+    return reply->find("\"success\":true") != std::string::npos;
 }
 
 }  // namespace
@@ -84,10 +93,33 @@ bool running() {
     return path && *path;
 }
 
+std::optional<QRect> workArea() {
+    const std::optional<std::string> reply = request(getWorkspaces, std::string());
+    if (!reply) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(*reply));
+    for (const QJsonValue& v : doc.array()) {
+        const QJsonObject ws = v.toObject();
+        if (!ws.value(QLatin1String("focused")).toBool()) continue;
+        const QJsonObject r = ws.value(QLatin1String("rect")).toObject();
+        const QRect rect(r.value(QLatin1String("x")).toInt(), r.value(QLatin1String("y")).toInt(),
+                         r.value(QLatin1String("width")).toInt(), r.value(QLatin1String("height")).toInt());
+        if (rect.isEmpty()) return std::nullopt;
+        return rect;
+    }
+    return std::nullopt;
+}
+
 bool placeWindow(std::uint32_t window, int x, int y) {
     char text[96];
     std::snprintf(text, sizeof text, "[id=%u] move absolute position %d %d", unsigned(window), x, y);
     return command(text);
+}
+
+bool setOpacity(std::uint32_t window, double opacity) {
+    // A decimal point whatever the user's locale says.
+    char number[32];
+    const auto end = std::to_chars(number, number + sizeof number, opacity, std::chars_format::fixed, 4).ptr;
+    return command("[id=" + std::to_string(window) + "] opacity " + std::string(number, end));
 }
 
 void Placement::programMoved(QWidget* w) {

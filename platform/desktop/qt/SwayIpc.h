@@ -4,6 +4,7 @@
 // window is placed there through sway's IPC socket ($SWAYSOCK) instead.
 #include <QHash>
 #include <QPoint>
+#include <QRect>
 
 #include <cstdint>
 #include <optional>
@@ -14,9 +15,16 @@ namespace desktop::qt::sway {
 
 // sway's socket is in the environment: the program runs in a sway session.
 bool running();
+// The focused workspace's area on sway's layout: the output less what bars
+// keep for themselves (sway tells XWayland no work area); nothing when sway
+// could not be asked.
+std::optional<QRect> workArea();
 // Puts the X11 window's top-left corner at (x, y) on sway's layout; false
 // when sway could not be asked.
 bool placeWindow(std::uint32_t window, int x, int y);
+// sway draws no _NET_WM_WINDOW_OPACITY; its own opacity of the window
+// (a window it has taken); false when sway could not be asked.
+bool setOpacity(std::uint32_t window, double opacity);
 
 // Keeps the program's windows where it put them on sway.
 class Placement {

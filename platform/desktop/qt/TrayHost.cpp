@@ -265,32 +265,62 @@ bool TrayHost::iconsShown() const {
     return true;
 }
 
-// Says once that no tray shows the icons, watches for an XEmbed tray while
-// none does (a status-notifier one announces itself on the bus), and tells the
-// program when one shows them.
+// Says once that no tray shows the icons, and tells the program when one
+// shows them, or when the one that did has stayed away for kLostAfterMs. An
+// XEmbed tray is watched once a second while an icon is or wants to be in
+// one (a status-notifier one announces itself on the bus).
 void TrayHost::checkShown() {
-    const bool shown = iconsShown();
+    bool docked = false, xembed = false;
     bool registering = false;  // a status-notifier item on its way to the watcher
-    for (const auto& [key, e] : icons_) registering |= e.docked && e.item && !e.item->registered();
-    if (!shown && !registering) {
-        if (!saidNoTray_) {
-            saidNoTray_ = true;
-            std::fprintf(stderr,
-                         "%s: no notification area found; a minimized window stays minimized until one shows "
-                         "the icon\n",
-                         qPrintable(QCoreApplication::applicationName()));
-        }
-        if (!xembedPoll_) {
-            xembedPoll_ = new QTimer(this);
-            xembedPoll_->setInterval(1000);
-            connect(xembedPoll_, &QTimer::timeout, this, [this] { checkShown(); });
-        }
+    for (const auto& [key, e] : icons_) {
+        docked |= e.docked;
+        xembed |= e.docked && !e.item;
+        registering |= e.docked && e.item && e.item->registering();
+    }
+    const bool shown = iconsShown();
+    const bool waiting = !shown && !registering;
+    if (waiting && !everShown_ && !saidNoTray_) {
+        saidNoTray_ = true;
+        std::fprintf(stderr,
+                     "%s: no notification area found; a minimized window stays minimized until one shows "
+                     "the icon\n",
+                     qPrintable(QCoreApplication::applicationName()));
+    }
+    if (waiting && everShown_ && !lostTimer_) {
+        lostTimer_ = new QTimer(this);
+        lostTimer_->setSingleShot(true);
+        connect(lostTimer_, &QTimer::timeout, this, [this] {
+            if (iconsShown()) return;
+            if (!saidTrayGone_) {
+                saidTrayGone_ = true;
+                std::fprintf(stderr,
+                             "%s: the notification area went away; a minimized window is shown minimized "
+                             "until one shows the icon again\n",
+                             qPrintable(QCoreApplication::applicationName()));
+            }
+            if (lostHandler_) {
+                auto handler = lostHandler_;
+                handler();
+            }
+        });
+    }
+    if (lostTimer_) {
+        if (!waiting) lostTimer_->stop();
+        else if (shown_ && !lostTimer_->isActive()) lostTimer_->start(kLostAfterMs);
+    }
+    if (!xembedPoll_) {
+        xembedPoll_ = new QTimer(this);
+        xembedPoll_->setInterval(1000);
+        connect(xembedPoll_, &QTimer::timeout, this, [this] { checkShown(); });
+    }
+    if (waiting || xembed) {
         if (!xembedPoll_->isActive()) xembedPoll_->start();
-    } else if (xembedPoll_) {
+    } else {
         xembedPoll_->stop();
     }
+    if (docked && shown) everShown_ = true;
     const bool cameBack = shown && !shown_;
-    shown_ = shown;
+    if (!registering) shown_ = shown;
     if (cameBack && shownHandler_) {
         auto handler = shownHandler_;
         handler();

@@ -44,6 +44,9 @@ public:
     // False while an icon waits for a tray; the handler runs when one shows them.
     bool iconsShown() const;
     void onIconsShown(std::function<void()> handler) { shownHandler_ = std::move(handler); }
+    // The handler runs when shown icons have had no tray for kLostAfterMs.
+    void onIconsLost(std::function<void()> handler) { lostHandler_ = std::move(handler); }
+    static constexpr int kLostAfterMs = 5000;
 
     // Answers the popup menu that a status-notifier host asked for.
     HostMenu& hostMenu() { return hostMenu_; }
@@ -88,10 +91,14 @@ private:
     QTimer* dockFallback_ = nullptr;
     HostMenu hostMenu_;
     QDBusServiceWatcher* watcherWatch_ = nullptr;  // a status-notifier tray that starts later
-    QTimer* xembedPoll_ = nullptr;                 // an XEmbed tray that starts later
+    QTimer* xembedPoll_ = nullptr;                 // an XEmbed tray that starts later, or goes
+    QTimer* lostTimer_ = nullptr;                  // a tray gone that may come back
     bool shown_ = true;
+    bool everShown_ = false;  // some tray has shown the icons
     bool saidNoTray_ = false;
+    bool saidTrayGone_ = false;
     std::function<void()> shownHandler_;
+    std::function<void()> lostHandler_;
 };
 
 }  // namespace desktop::qt

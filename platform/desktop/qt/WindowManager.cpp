@@ -93,6 +93,8 @@ void WindowManager::setOpacity(QWidget* window, double opacity) {
     w->setWindowOpacity(opacity);
     if (QWindow* h = w->windowHandle()) h->setOpacity(opacity);  // the widget keeps it in 1/255 steps
     flushX();
+    if (sway::running() && mapped(w))
+        hintsFor(w).swayOpacitySet = sway::setOpacity(std::uint32_t(nativeOf(w)), opacity);
 }
 
 void WindowManager::setKeepAbove(QWidget* window, bool above) {
@@ -203,6 +205,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
             // Show comes before Qt maps the window: the property is still ours to
             // write, and the window manager erases it when a window is withdrawn.
             if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous()) {
+                hints_[w].swayOpacitySet = false;  // a window shown again is taken anew
                 if (xcb() && !mapped(w)) sizeHold_.hold(w);
                 applyHints(w, !mapped(w));
             } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && mapped(w) &&
@@ -215,6 +218,10 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
                     swayPlacement_.programMoved(w);
                 } else {
                     swayPlacement_.swayMoved(w, sizeHold_.takeAsked(w));
+                    // sway has taken the window now (it moves it when it does).
+                    WindowHints& h = hints_[w];
+                    if (h.opacity && !h.swayOpacitySet)
+                        h.swayOpacitySet = sway::setOpacity(std::uint32_t(nativeOf(w)), *h.opacity);
                 }
             } else if (event->type() == QEvent::WinIdChange && w->internalWinId()) {
                 if (QWindow* h = w->windowHandle()) h->installEventFilter(this);

@@ -42,6 +42,7 @@ private:
         bool skipTaskbar = false;
         std::optional<bool> above;
         std::optional<double> opacity;
+        bool swayOpacitySet = false;  // told to sway since the window was last shown
         bool attention = false;   // asked for, until the window is activated
     };
 
