@@ -43,6 +43,12 @@ NOTES = [
     "A note's drag starts at the first motion with the button down; sway then moves the window "
     "from where its pointer is when the request arrives, so that first motion (1 px in the "
     "scenario) is not followed.",
+    "sway's grip ✗ follows its drag: sway never passes the release that ends its own move to "
+    "XWayland, which then still holds the left button down, so the next press on the note is lost: "
+    "the grip's press reaches the program as a motion with the button held, which starts a move "
+    "(the note went from 516, 375 to 695, 476), and only a second press on the grip resizes it "
+    "(199 x 175, seen by hand with the same pointer). mutter passes the release: its grip works "
+    "after the drag.",
     "sway keeps a floating window at least 75 x 50 (`floating_minimum_size`): rolled up, a "
     "note is 50 px high, and the program no longer takes it for rolled up.",
     "sway rewrites `_NET_WM_STATE` to its own states: skip-taskbar is gone (it has no task "
@@ -326,6 +332,16 @@ class Scenario:
             ok = None  # no menu to exit from; the ending itself is sound
         return ok, "%s: status %d, %d windows and %d icons left" % (how, code, len(left), len(icons))
 
+    def pointer_followed(self):
+        """Whether the window manager's moves follow the pointer the scenario drives."""
+        if not isinstance(self.d, WaylandDesk):
+            return True
+        try:
+            self.d.pointer()
+            return True
+        except (LookupError, RuntimeError, OSError):
+            return False
+
     def shot(self, name, window=None):
         try:
             self.h.screenshot(name, window)
@@ -341,9 +357,16 @@ class Scenario:
         if self.step("Create", self.create):
             self.step("opacity", self.opacity)
             self.step("keep-above", self.keep_above)
-            self.step("drag", self.drag)
-            self.step("grip", self.grip)
-            self.step("roll-up", self.roll_up)
+            if self.pointer_followed():
+                self.step("drag", self.drag)
+                self.step("grip", self.grip)
+                self.step("roll-up", self.roll_up)
+            else:
+                # Rolled before the drag: a move that the compositor starts from
+                # its own pointer, which xdotool does not move, would hold the resize.
+                self.step("roll-up", self.roll_up)
+                self.step("drag", self.drag)
+                self.step("grip", self.grip)
             self.shot("note")
             self.step("hide till a reminder, back in place", self.hide_and_remind)
         self.step("tray menu", self.tray_menu)
@@ -640,6 +663,10 @@ class WaylandDesk(Desk):
         return self._pointer
 
     def drag(self, x0, y0, x1, y1, button=1, steps=10, step_delay=0.03, hold=()):
+        try:
+            self.pointer()
+        except (LookupError, RuntimeError, OSError):
+            return super().drag(x0, y0, x1, y1, button=button, steps=steps, step_delay=step_delay, hold=hold)
         wayland_input.drag(self.pointer(), x0, y0, x1, y1, steps=steps, button=button, pause=step_delay,
                            nudge=NUDGE)
 
