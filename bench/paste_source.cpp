@@ -1,7 +1,8 @@
 // paste_source KIND MB [SECONDS]: owns the clipboard with MB megabytes of
 // text, one line without a space (KIND "line") or lines of 60 characters
 // ("lines"), until another program takes the clipboard or SECONDS (300) have
-// gone by. paste_source read: prints the clipboard's text.
+// gone by. paste_source hold TEXT [SECONDS]: owns the clipboard with TEXT
+// likewise. paste_source read: prints the clipboard's text.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
@@ -18,15 +19,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: paste_source line|lines MB\n");
+        std::fprintf(stderr, "usage: paste_source line|lines MB | hold TEXT | read\n");
         return 2;
     }
-    const bool lines = std::strcmp(argv[1], "lines") == 0;
-    const qsizetype n = qsizetype(std::atof(argv[2]) * 1000 * 1000);
     QString text;
-    text.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        text.append(lines && i % 61 == 60 ? QChar(u'\n') : QChar(char16_t(u'a' + i % 26)));
+    if (std::strcmp(argv[1], "hold") == 0) {
+        text = QString::fromUtf8(argv[2]);
+    } else {
+        const bool lines = std::strcmp(argv[1], "lines") == 0;
+        const qsizetype n = qsizetype(std::atof(argv[2]) * 1000 * 1000);
+        text.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            text.append(lines && i % 61 == 60 ? QChar(u'\n') : QChar(char16_t(u'a' + i % 26)));
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(text);
     QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {

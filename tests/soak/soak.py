@@ -273,18 +273,44 @@ class Soak:
                 next_sample += 60
         self.finish()
 
+    def clipboard(self):
+        return self.d.run([self.paste_bin, "read"], timeout=30).stdout
+
     def read_text(self, w):
+        """The note's text through the clipboard. A marker owns the clipboard
+        first, so a copy that did not reach the note (focus elsewhere) reads
+        as the marker, never as the previous note's text; then it is tried
+        again, with more time."""
         # In a place no other note is, in front.
         self.d.run(["xdotool", "windowmove", str(w), str(READ_AT[0]), str(READ_AT[1])], check=False)
         self.d.wait_for(lambda: self.geometry(w)[:2] == READ_AT, 5, what="the note in the reading place")
-        self.front(w)
-        self.d.click(*self.client(w, *TEXT_POINT))
-        self.d.key("ctrl+a", "ctrl+c")
-        time.sleep(0.3)
-        text = self.d.run([self.paste_bin, "read"], timeout=30).stdout
+        text = None
+        for attempt in range(4):
+            marker = "soak marker %d %d" % (w, attempt)
+            holder = self.d.start([self.paste_bin, "hold", marker, "120"])
+            try:
+                self.d.wait_for(lambda: self.clipboard() == marker, 15, interval=0.2, what="the marker owning the clipboard")
+                self.front(w)
+                try:
+                    self.d.wait_for(lambda: self.d.active_window() == w, 3, what="the note active")
+                except TimeoutError:
+                    self.count("read, note not active")
+                self.d.click(*self.client(w, *TEXT_POINT))
+                time.sleep(0.1 + 0.3 * attempt)
+                self.d.key("ctrl+a", "ctrl+c")
+                try:
+                    text = self.d.wait_for(lambda: (lambda t: t if t != marker else None)(self.clipboard()),
+                                           3 + 2 * attempt, interval=0.2, what="the note's text on the clipboard")
+                except TimeoutError:
+                    text = None
+            finally:
+                self.d.kill(holder)
+            if text is not None:
+                break
+            self.count("read retried")
         self.d.run(["xdotool", "windowmove", str(w), str(self.rng.randint(0, READ_AT[0] - NOTE_SIZE[0] - 10)),
                     str(READ_AT[1])], check=False)
-        return text
+        return text if text is not None else "(the copy never reached the note)"
 
     def finish(self):
         deadline = time.time() + 60
