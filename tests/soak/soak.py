@@ -20,8 +20,8 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 import desk  # noqa: E402
 from desk import Desk  # noqa: E402
-from notes_e2e import (BORDER, COMMAND1, HIDE, LABEL4, NOTE_SIZE, ON_TOP, OPTION2, PANEL,  # noqa: E402
-                       PANEL_BORDER, REMINDERS, ROLL, TEXT3, TWIPS, px)
+from notes_e2e import (BACK_COLOUR, BORDER, COMMAND1, HIDE, INK, LABEL4, NOTE_SIZE, ON_TOP, OPTION2,  # noqa: E402
+                       PANEL, PANEL_BORDER, REMINDERS, ROLL, TEXT3, TWIPS, blend, darkest, px, region)
 
 TEXT_POINT = (40, 60)  # into a note's text box, client pixels
 BODY_POINT = (6, 60)  # the note's own body, left of the text box
@@ -55,6 +55,7 @@ class Soak:
         self.hidden = {}  # window -> when its reminder is due
         self.counts = {}
         self.samples = []
+        self.not_back = []  # notes whose reminder did not show them again
 
     def count(self, what):
         self.counts[what] = self.counts.get(what, 0) + 1
@@ -191,22 +192,47 @@ class Soak:
         self.above ^= {w}
         self.count("keep-above")
 
+    def panel_shown(self, w):
+        """The reminder panel's top border drawn across the top of the note."""
+        x, y = self.client(w, px(PANEL[0]), px(PANEL[1]))
+        return sum(blend(BACK_COLOUR)) - darkest(region(self.d, x + 10, y, 40, PANEL_BORDER)) > INK
+
     def remind(self, w):
+        """"Remind At" a few seconds ahead, then "Hide Till Reminder". Each step
+        is seen done before the next; on a machine too busy to set the time
+        before it comes, the note is not hidden (the reminder would be
+        tomorrow's)."""
         g = self.geometry(w)
         if not self.reach(w, (g[0], g[1]), (g[0] + g[2] - 1, g[1] + g[3] - 1), (g[0], g[1] + g[3] - 1),
                           (g[0] + g[2] - 1, g[1])):
             return
         self.d.click(*self.title_button(w, REMINDERS))
-        time.sleep(0.5)
-        due = int(time.time()) + 6
+        try:
+            self.d.wait_for(lambda: self.panel_shown(w), 5, what="the reminder panel shown")
+        except TimeoutError:
+            self.count("remind, panel not shown")
+            return
+        due = int(time.time()) + 12
         self.d.click(*self.panel_point(w, TEXT3[0], TEXT3[1], px(TEXT3[2]) // 2, px(TEXT3[3]) // 2))
         time.sleep(0.1)
         self.d.key("ctrl+a")
         self.d.type_text(time.strftime("%H:%M:%S", time.localtime(due)))
         self.d.click(*self.panel_point(w, OPTION2[0], OPTION2[1], 8, 7))
         self.d.click(*self.panel_point(w, LABEL4[0], LABEL4[1], 5, 5))
-        time.sleep(0.2)
+        try:
+            self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
+        except TimeoutError:
+            self.count("remind, panel not closed")
+            return
+        if time.time() > due - 2:
+            self.count("remind, set too late")
+            return
         self.d.click(*self.title_button(w, HIDE))
+        try:
+            self.d.wait_for(lambda: not self.d.mapped(w), 5, what="the note hidden")
+        except TimeoutError:
+            self.count("remind, not hidden")
+            return
         self.hidden[w] = due
         self.count("remind")
 
@@ -231,7 +257,10 @@ class Soak:
                 del self.hidden[w]
                 self.count("reminder-fired")
             elif time.time() > due + (20 if not final else 40):
-                raise AssertionError("note %d did not come back at its reminder" % w)
+                # Kept going, so that the run still gives its figures; it fails at the end.
+                del self.hidden[w]
+                self.not_back.append({"window": w, "due": time.strftime("%H:%M:%S", time.localtime(due))})
+                self.count("reminder-not-back")
 
     # -- the run
 
@@ -336,7 +365,7 @@ class Soak:
             got = self.read_text(w)
             if got != self.text[w]:
                 wrong.append((w, len(got), len(self.text[w]), got[:60], self.text[w][:60]))
-        self.result = {"notes": len(self.notes), "lost": lost, "wrong_text": wrong, "counts": self.counts,
+        self.result = {"notes": len(self.notes), "lost": lost, "not_back_at_reminder": self.not_back, "wrong_text": wrong, "counts": self.counts,
                        "samples": self.samples, "alive": self.proc.poll() is None}
 
 
@@ -344,7 +373,7 @@ def verdict(result):
     after = [s["rss_kib"] for s in result["samples"] if s["minute"] >= 5]
     spread = (max(after) - min(after)) / min(after) * 100 if after else None
     result["rss_spread_after_5_min_pct"] = spread
-    ok = result["alive"] and not result["lost"] and not result["wrong_text"] and spread is not None and spread <= 5
+    ok = result["alive"] and not result["lost"] and not result["not_back_at_reminder"] and not result["wrong_text"] and spread is not None and spread <= 5
     return ok
 
 
