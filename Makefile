@@ -3,12 +3,17 @@
 # make desktops: one scenario on every desktop that starts here (installs them
 # first, which make test never does), written into docs/desktops.md.
 # make deb: the Debian package, in the build folder.
+# make fuzz: each libFuzzer target for FUZZ_RUNS runs (clang build of its own).
+# make soak: the program driven on the test desktop for SOAK_MINUTES.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_RUNS  ?= 1000000
+FUZZ_TEST_SECONDS ?= 5
 SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan deps bench desktops deb soak clean
+.PHONY: run test build build-asan build-fuzz deps bench desktops deb fuzz soak clean
 
 deps:
 	@scripts/install-deps.sh
@@ -19,15 +24,22 @@ build: deps
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNIMBET_SANITIZE=ON >/dev/null
-	cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests integration_tests
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests integration_tests nimbet-note
+
+# The fuzz targets: clang, in a build of their own (the main build is g++).
+build-fuzz: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBET_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
 
 run: build
 	@scripts/run.sh $(BUILD)/nimbet-note
 
-test: build build-asan
+test: build build-asan build-fuzz
 	# A real desktop can stall under load: an end-to-end test gets one more try.
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:2
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
+	# Leaks are checked; tests/lsan.supp names the libraries left out, and why.
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -L 'unit|integration|leak'
+	@tests/fuzz/run.sh $(FUZZ_BUILD) seconds $(FUZZ_TEST_SECONDS)
 
 desktops: build
 	@scripts/desktops.sh $(BUILD)
@@ -39,9 +51,13 @@ deb: build
 bench: build
 	@bench/run.sh $(BUILD)
 
+# Each fuzz target for FUZZ_RUNS runs; inputs of new coverage join tests/fuzz/corpus.
+fuzz: build-fuzz
+	@tests/fuzz/run.sh $(FUZZ_BUILD) runs $(FUZZ_RUNS)
+
 # The program driven on the test desktop for SOAK_MINUTES; figures to stdout.
 soak: build
 	NIMBET_BUILD=$(abspath $(BUILD)) /usr/bin/python3 tests/soak/soak.py --minutes $(SOAK_MINUTES) --out $(BUILD)/soak.json
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

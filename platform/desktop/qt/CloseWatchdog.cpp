@@ -16,6 +16,7 @@ namespace {
 sem_t wake;
 std::atomic<bool> started{false};
 std::atomic<long long> graceMs{1500};
+std::atomic<bool> stoodDown{false};
 
 void sleepFor(long long ms) {
     timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
@@ -27,6 +28,7 @@ void run() {
     while (sem_wait(&wake) != 0 && errno == EINTR) {
     }
     sleepFor(graceMs.load());
+    if (stoodDown.load()) return;
     // The event loop did not end the program in time.
     static const char message[] = "nimbet-note: busy at a close signal, ending now\n";
     [[maybe_unused]] const auto n = std::fwrite(message, 1, sizeof message - 1, stderr);
@@ -41,6 +43,8 @@ void start(std::chrono::milliseconds grace) {
     sem_init(&wake, 0, 0);
     std::thread(run).detach();
 }
+
+void standDown() noexcept { stoodDown = true; }
 
 void signalled() noexcept {
     if (started.load()) sem_post(&wake);

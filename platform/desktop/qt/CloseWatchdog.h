@@ -14,4 +14,8 @@ void start(std::chrono::milliseconds grace);
 // From a signal handler: the grace time starts now. Async-signal-safe.
 void signalled() noexcept;
 
+// The program is ending by itself and may take longer than the grace time
+// (the sanitizer build's leak check): the watchdog no longer ends it.
+void standDown() noexcept;
+
 }  // namespace desktop::watchdog

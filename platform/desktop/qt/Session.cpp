@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define NIMBET_LEAK_CHECK 1
+#endif
+
 #include "platform/desktop/qt/CloseWatchdog.h"
 #include "platform/desktop/qt/Ewmh.h"
 
@@ -81,6 +86,12 @@ void Session::endProgram(const std::function<void()>& beforeEnd) {
     // The panel must see the icons' windows go before the connection closes.
     if (xcb_connection_t* c = ewmh::xcb()) ewmh::syncWithServer(c);
     std::fflush(nullptr);
+#ifdef NIMBET_LEAK_CHECK
+    // The sanitizer build checks for leaks here, as it would at a normal exit:
+    // a leak ends the program with the sanitizer's status and its report.
+    watchdog::standDown();
+    __lsan_do_leak_check();
+#endif
     std::_Exit(0);
 }
 
