@@ -1,8 +1,8 @@
 # Debian's hardening flags, as dpkg-buildflags gives them with hardening=+all on
 # Debian 12: stack protector, fortified functions, format checks, full RELRO
 # with immediate binding, and a position-independent executable. Left out of
-# the sanitizer build, whose run time does those checks its own way.
-if(NIMBET_SANITIZE)
+# the sanitizer and fuzz builds, whose run time does those checks its own way.
+if(NIMBET_SANITIZE OR NIMBET_FUZZ)
   return()
 endif()
 include(CheckPIESupported)

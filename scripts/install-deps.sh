@@ -8,6 +8,8 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgte
       librsvg2-bin qt6-translations-l10n lintian desktop-file-utils appstream)
 # The accessibility tests: the AT-SPI buses and a client that reads them.
 pkgs+=(at-spi2-core python3-gi gir1.2-atspi-2.0)
+# The fuzz targets: clang with libFuzzer and its sanitizer run times.
+pkgs+=(clang-14 libclang-rt-14-dev)
 "$(dirname "$0")/install-missing.sh" "${pkgs[@]}"
 # The tests switch between these locales (ff_SN: a long time format without seconds).
 need_gen=0

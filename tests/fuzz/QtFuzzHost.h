@@ -1,12 +1,14 @@
 #pragma once
 // A forms host for the fuzz targets that need the toolkit: one QApplication on
-// the offscreen platform, the fake desktop, and a loaded form to site controls on.
+// the offscreen platform for the process, and for each input a fresh fake
+// desktop and a loaded form to site controls on.
 #include <QApplication>
 #include <QCoreApplication>
 
 #include "platform/desktop/fake/FakeDesktop.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Runtime.h"
 
 namespace fuzz {
 
@@ -15,32 +17,25 @@ public:
     HostForm() : Form("Host") {}
 };
 
-inline desktop::FakeDesktop& Fake() {
-    static desktop::FakeDesktop* fake = new desktop::FakeDesktop;  // lives as long as the process
-    return *fake;
-}
-
 inline void StartQt() {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);  // lives as long as the process
-    desktop::install(&Fake());
+    static QApplication app(argc, argv);
 }
 
-// A fresh form for one input; everything goes again at its end.
+// One input's world: a fake desktop and a toolkit runtime of its own, so that
+// nothing (the fake's records, the runtime's tables) grows from one input to
+// the next; every form and control goes with it.
 class Round {
 public:
-    Round() {
-        desktop::install(&Fake());
+    Round() : runtime(fake) {
         host = &forms::New<HostForm>();
         forms::Load(*host);
     }
-    ~Round() {
-        forms::ResetForTests();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    desktop::FakeDesktop fake;
+    forms::Runtime runtime;
     HostForm* host;
 };
 

@@ -32,6 +32,20 @@ bool Fails(auto&& f, int* number = nullptr) {
 
 double HalfEven(double v) { return std::nearbyint(v); }  // the default rounding mode: halves to even
 
+// A number written with 15 digits reads back to within its 15 digits. Only
+// next to the top of the double's range does the text round past it
+// ("1.79769313486232E+308" for the largest double), and reads back as an overflow.
+void ReadsBack(double d) {
+    const std::string s = CStr(d);
+    double back = 0;
+    int err = 0;
+    if (Fails([&] { back = CDbl(s); }, &err)) {
+        FUZZ_CHECK(err == errOverflow && std::fabs(d) >= 1.797693134862315e308);
+        return;
+    }
+    FUZZ_CHECK(back == d || std::fabs(back - d) <= std::fabs(d) * 1e-14);
+}
+
 void Text(const std::string& text) {
     double d = 0;
     int err = 0;
@@ -40,16 +54,9 @@ void Text(const std::string& text) {
         FUZZ_CHECK(err == errTypeMismatch || err == errOverflow);
     } else {
         FUZZ_CHECK(std::isfinite(d));
-        // The shortest text reads back to within its 15 digits.
-        const std::string s = CStr(d);
-        double back = 0;
-        FUZZ_CHECK(!Fails([&] { back = CDbl(s); }));
-        FUZZ_CHECK(back == d || std::fabs(back - d) <= std::fabs(d) * 1e-14);
+        ReadsBack(d);
         // The reminder's step: minutes less one, written and read again.
-        if (std::isfinite(d - 1)) {
-            const std::string step = CStr(d - 1);
-            FUZZ_CHECK(!Fails([&] { (void)CDbl(step); }));
-        }
+        if (std::isfinite(d - 1)) ReadsBack(d - 1);
     }
     Integer i = 0;
     err = 0;
@@ -79,9 +86,8 @@ void Binary(fuzz::Bytes& in) {
     } else {
         FUZZ_CHECK(std::isfinite(s) || !std::isfinite(d));
     }
-    const std::string t = CStr(d);
-    FUZZ_CHECK(!t.empty());
-    if (std::isfinite(d)) FUZZ_CHECK(!Fails([&] { (void)CDbl(t); }));
+    FUZZ_CHECK(!CStr(d).empty());
+    if (std::isfinite(d)) ReadsBack(d);
 }
 
 void TimeOfDay(fuzz::Bytes& in) {

@@ -65,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OnlyTypeMismatch([&] {
         ShellIcon icon(*round.host, "ShellIcon1");
         icon.Site(bag);
-        PropertyBag saved;
         icon.Handle(ShellIcon::ClickEvent, [](Integer&) {});
         (void)icon.ToolTipText();
     });

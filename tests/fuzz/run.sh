@@ -12,7 +12,16 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$1 mode=$2 amount=$3
-targets=(conversions tip_field tray_messages property_bag)
+# FUZZ_TARGETS picks some of them (say, two halves run side by side).
+read -r -a targets <<<"${FUZZ_TARGETS:-conversions tip_field tray_messages property_bag}"
+# Inputs longer than a target reads make every run slower and find nothing
+# more: a tip of 64 characters (cut beyond), up to 64 tray steps, 64 writes.
+# A target on the toolkit keeps Qt's caches growing from one input to the
+# next, so libFuzzer's leak check after each input would scan the whole heap
+# every time (some 60 runs a second): those are leak-checked once, at the end
+# of the run, which still reports any block lost on the way.
+declare -A per_input_leaks=([conversions]=1)
+declare -A max_len=([conversions]=512 [tip_field]=256 [tray_messages]=128 [property_bag]=512)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
@@ -31,7 +40,7 @@ for t in "${targets[@]}"; do
     *) echo "fuzz: mode is runs or seconds" >&2; exit 2 ;;
   esac
   start=$(date +%s.%N)
-  if ! "$bin" "${limit[@]}" -timeout=10 -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
+  if ! "$bin" "${limit[@]}" -timeout=10 -rss_limit_mb=4096 -max_len="${max_len[$t]:-1024}" -detect_leaks="${per_input_leaks[$t]:-0}" -print_final_stats=1 \
        -artifact_prefix="$work/$t-artifacts/" "$work/$t" "$kept" >"$work/$t.log" 2>&1; then
     echo "fuzz: $t FAILED; its log:" >&2
     tail -60 "$work/$t.log" >&2
@@ -46,6 +55,6 @@ for t in "${targets[@]}"; do
     "$bin" -merge=1 "$kept" "$work/$t" >"$work/$t-merge.log" 2>&1 || true
   fi
   printf 'fuzz: %-14s runs %10s  seconds %8.1f  per second %8.0f  kept corpus %s\n' \
-    "$t" "$runs" "$took" "$(awk -v r="$runs" -v s="$took" 'BEGIN { printf "%d", s > 0 ? r / s : 0 }')" "$(ls "$kept" | wc -l)"
+    "$t" "$runs" "$took" "$(awk -v r="$runs" -v s="$took" 'BEGIN { printf "%d", (s > 0 ? r / s : 0) }')" "$(ls "$kept" | wc -l)"
 done
 exit $status
