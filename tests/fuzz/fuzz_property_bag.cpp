@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Bytes in(data, size);
+    fuzz::Round round;  // a picture's handle lives in the runtime's tables
     PropertyBag bag;
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         const std::string name = names[in.byte() % 6];
@@ -61,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         OnlyTypeMismatch([&] { (void)AsBoolean(read); });
         OnlyTypeMismatch([&] { (void)AsPicture(read); });
     }
-    fuzz::Round round;
     OnlyTypeMismatch([&] {
         ShellIcon icon(*round.host, "ShellIcon1");
         icon.Site(bag);
