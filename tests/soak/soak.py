@@ -129,6 +129,10 @@ class Soak:
         g = self.geometry(w)
         return bool(g) and g[3] < NOTE_SIZE[1] // 2
 
+    def chars_held(self):
+        """The text all notes hold: memory grows with it, by design."""
+        return sum(len(t) for t in self.text.values())
+
     def usable(self, w):
         return w not in self.hidden and not self.is_rolled(w)
 
@@ -274,7 +278,7 @@ class Soak:
             self.set_text(w)
         t0 = time.monotonic()
         rss, cpu = sample(self.proc.pid)
-        self.samples.append({"minute": 0, "rss_kib": rss, "cpu_s": cpu, "cpu_pct": None})
+        self.samples.append({"minute": 0, "rss_kib": rss, "cpu_s": cpu, "cpu_pct": None, "chars_held": self.chars_held()})
         actions = [(self.click, 20), (self.drag, 12), (self.type_more, 14), (self.paste, 4), (self.roll, 8),
                    (self.keep_above, 6), (self.remind, 3)]
         weights = [a[1] for a in actions]
@@ -296,7 +300,8 @@ class Soak:
                 rss, cpu = sample(self.proc.pid)
                 last = self.samples[-1]
                 self.samples.append({"minute": round((time.monotonic() - t0) / 60, 2), "rss_kib": rss, "cpu_s": cpu,
-                                     "cpu_pct": round(100 * (cpu - last["cpu_s"]) / 60, 2)})
+                                     "cpu_pct": round(100 * (cpu - last["cpu_s"]) / 60, 2),
+                                     "chars_held": self.chars_held()})
                 print("minute %d: VmRSS %d KiB, CPU %.1f %%" % (next_sample // 60, rss, self.samples[-1]["cpu_pct"]),
                       flush=True)
                 next_sample += 60
@@ -401,9 +406,10 @@ def main():
         with open(args.out, "w") as f:
             json.dump(result, f, indent=1)
     print(json.dumps({k: v for k, v in result.items() if k != "samples"}, indent=1))
-    print("| minute | VmRSS KiB | CPU % of a core |\n|---:|---:|---:|")
+    print("| minute | VmRSS KiB | CPU % of a core | characters held |\n|---:|---:|---:|---:|")
     for smp in result["samples"]:
-        print("| %s | %d | %s |" % (smp["minute"], smp["rss_kib"], "—" if smp["cpu_pct"] is None else smp["cpu_pct"]))
+        print("| %s | %d | %s | %d |" % (smp["minute"], smp["rss_kib"], "—" if smp["cpu_pct"] is None else smp["cpu_pct"],
+                                       smp["chars_held"]))
     return 0 if ok else 1
 
 
