@@ -266,9 +266,10 @@ bool TrayHost::iconsShown() const {
 }
 
 // Says once that no tray shows the icons, and tells the program when one
-// shows them, or when the one that did has stayed away for kLostAfterMs. An
-// XEmbed tray is watched once a second while an icon is or wants to be in
-// one (a status-notifier one announces itself on the bus).
+// shows them, or when the one that did has stayed away for kLostAfterMs. While
+// no tray shows them, an XEmbed tray is looked for once a second (a
+// status-notifier one announces itself on the bus); one that shows them is
+// watched for its end, with no timer.
 void TrayHost::checkShown() {
     bool docked = false, xembed = false;
     bool registering = false;  // a status-notifier item on its way to the watcher
@@ -313,7 +314,7 @@ void TrayHost::checkShown() {
         xembedPoll_->setInterval(1000);
         connect(xembedPoll_, &QTimer::timeout, this, [this] { checkShown(); });
     }
-    if (waiting || xembed) {
+    if (waiting || (xembed && !xembedWatch_.follow())) {
         if (!xembedPoll_->isActive()) xembedPoll_->start();
     } else {
         xembedPoll_->stop();

@@ -16,6 +16,7 @@
 
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/HostMenu.h"
+#include "platform/desktop/qt/XembedTrayWatch.h"
 
 class QDBusServiceWatcher;
 class QSystemTrayIcon;
@@ -91,7 +92,9 @@ private:
     QTimer* dockFallback_ = nullptr;
     HostMenu hostMenu_;
     QDBusServiceWatcher* watcherWatch_ = nullptr;  // a status-notifier tray that starts later
-    QTimer* xembedPoll_ = nullptr;                 // an XEmbed tray that starts later, or goes
+    QTimer* xembedPoll_ = nullptr;                 // an XEmbed tray that starts later
+    // The XEmbed tray showing the icons; its end is looked at once Qt has seen it too.
+    XembedTrayWatch xembedWatch_{[this] { QMetaObject::invokeMethod(this, [this] { checkShown(); }, Qt::QueuedConnection); }};
     QTimer* lostTimer_ = nullptr;                  // a tray gone that may come back
     bool shown_ = true;
     bool everShown_ = false;  // some tray has shown the icons
