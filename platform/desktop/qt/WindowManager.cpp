@@ -135,10 +135,13 @@ void WindowManager::showWithoutActivating(QWidget* window) {
 
 bool WindowManager::askMoveResize(QWidget* w, Qt::Edges edges) {
     if (xcb_connection_t* c = xcb(); c && leftPress_ &&
-        requestMoveResize(c, nativeOf(w), nativePoint(w, *leftPress_), moveResizeDirection(edges)))
+        requestMoveResize(c, nativeOf(w), nativePoint(w, *leftPress_), moveResizeDirection(edges))) {
+        pressHandedOver_ = true;
         return true;
+    }
     QWindow* h = w->windowHandle();
     if (h && (edges ? h->startSystemResize(edges) : h->startSystemMove())) {
+        pressHandedOver_ = true;
         flushX();
         return true;
     }
@@ -149,14 +152,14 @@ bool WindowManager::askMoveResize(QWidget* w, Qt::Edges edges) {
 // the button up there is nothing to follow.
 void WindowManager::startSystemMove(QWidget* window) {
     QWidget* w = topLevel(window);
-    if (!w || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+    if (!w || !(QGuiApplication::mouseButtons() & Qt::LeftButton) || pressHandedOver_) return;
     w->winId();
     if (!askMoveResize(w, {})) ownMoveResize_.start(w, {});
 }
 
 void WindowManager::startSystemResize(QWidget* window, Qt::Edges edges) {
     QWidget* w = topLevel(window);
-    if (!w || !edges || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+    if (!w || !edges || !(QGuiApplication::mouseButtons() & Qt::LeftButton) || pressHandedOver_) return;
     w->winId();
     if (!askMoveResize(w, edges)) ownMoveResize_.start(w, edges);
 }
@@ -187,7 +190,10 @@ void WindowManager::demandAttention(QWidget* window) {
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton) leftPress_ = press->globalPosition().toPoint();
+        if (press->button() == Qt::LeftButton) {
+            leftPress_ = press->globalPosition().toPoint();
+            pressHandedOver_ = false;
+        }
         sizeHold_.pressed(static_cast<QWindow*>(watched));
         if (sway::running())
             if (auto* w = QWidget::find(WId(static_cast<QWindow*>(watched)->winId()))) swayPlacement_.pressed(w);

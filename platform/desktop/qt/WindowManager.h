@@ -57,6 +57,9 @@ private:
     std::optional<ewmh::Atoms> atoms_;
     QHash<QWidget*, WindowHints> hints_;
     std::optional<QPoint> leftPress_;  // where the left button last went down, on the screen
+    // The window manager has this press's move or resize: motions that reach
+    // the window before it takes the pointer (sway's XWayland) ask for no second one.
+    bool pressHandedOver_ = false;
     OwnMoveResize ownMoveResize_;
     SizeHold sizeHold_;  // fixed size until the window manager has taken the window
     sway::Placement swayPlacement_;  // on sway: places kept through its IPC
