@@ -2,8 +2,9 @@
 """make soak: the real program on the test desktop for a long while, driven as
 a busy person would: random clicks, drags, typing and pastes over 50 notes,
 roll-ups, keep-above, reminders that fire on hidden notes and the tray menu.
-Every minute it records the program's resident memory and CPU. At the end
-every note must be there with its text, and the memory flat.
+Every minute it records the program's resident memory, CPU and the text the
+notes hold. At the end every note must be there with its text, and the
+memory flat.
 
     tests/soak/soak.py [--minutes 30] [--notes 50] [--seed 1] [--out FILE]
 
@@ -56,6 +57,7 @@ class Soak:
         self.counts = {}
         self.samples = []
         self.not_back = []  # notes whose reminder did not show them again
+        self.misses = []  # what a note looked like when its text could not be copied
 
     def count(self, what):
         self.counts[what] = self.counts.get(what, 0) + 1
@@ -157,12 +159,15 @@ class Soak:
         self.text[w] += words
         self.count("type")
 
-    def paste(self, w):
+    def paste(self, w, replace=True):
+        """A paste over the note's whole text: every note got one paste before
+        the clock started, so the text held stays level and the memory shows
+        what the program keeps beyond it."""
         if not self.reach(w, self.client(w, *TEXT_POINT)):
             return
         self.d.click(*self.client(w, *TEXT_POINT))
-        self.d.key("ctrl+End", "ctrl+v")
-        self.text[w] += paste_text(PASTE_CHARS)
+        self.d.key("ctrl+a" if replace else "ctrl+End", "ctrl+v")
+        self.text[w] = (self.text[w] if not replace else "") + paste_text(PASTE_CHARS)
         self.count("paste")
 
     def click(self, w):
@@ -276,6 +281,9 @@ class Soak:
                         str(self.rng.randint(0, AREA[3]))], check=False)
         for w in self.notes:
             self.set_text(w)
+        for w in self.notes:
+            self.front(w)
+            self.paste(w, replace=False)
         t0 = time.monotonic()
         rss, cpu = sample(self.proc.pid)
         self.samples.append({"minute": 0, "rss_kib": rss, "cpu_s": cpu, "cpu_pct": None, "chars_held": self.chars_held()})
@@ -318,6 +326,16 @@ class Soak:
         # In a place no other note is, in front.
         self.d.run(["xdotool", "windowmove", str(w), str(READ_AT[0]), str(READ_AT[1])], check=False)
         self.d.wait_for(lambda: self.geometry(w)[:2] == READ_AT, 5, what="the note in the reading place")
+        self.front(w)
+        # Nothing may lie over the text box: the roll-up undone, the reminder panel closed.
+        if self.is_rolled(w):
+            self.d.click(*self.title_button(w, ROLL))
+            self.count("read, rolled up first")
+            self.d.wait_for(lambda: not self.is_rolled(w), 5, what="the note rolled down")
+        if self.panel_shown(w):
+            self.d.click(*self.panel_point(w, LABEL4[0], LABEL4[1], 5, 5))
+            self.count("read, reminder panel open first")
+            self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
         text = None
         for attempt in range(4):
             marker = "soak marker %d %d" % (w, attempt)
@@ -344,6 +362,11 @@ class Soak:
             self.count("read retried")
         self.d.run(["xdotool", "windowmove", str(w), str(self.rng.randint(0, READ_AT[0] - NOTE_SIZE[0] - 10)),
                     str(READ_AT[1])], check=False)
+        if text is None:
+            self.misses.append({"window": w, "geometry": self.geometry(w), "rolled": self.is_rolled(w),
+                                "panel": self.panel_shown(w), "active": self.d.active_window(),
+                                "above": w in self.above})
+            self.d.screenshot(os.path.join(self.args.shots, "soak-miss-%d.png" % w))
         return text if text is not None else "(the copy never reached the note)"
 
     def finish(self):
@@ -370,7 +393,8 @@ class Soak:
             got = self.read_text(w)
             if got != self.text[w]:
                 wrong.append((w, len(got), len(self.text[w]), got[:60], self.text[w][:60]))
-        self.result = {"notes": len(self.notes), "lost": lost, "not_back_at_reminder": self.not_back, "wrong_text": wrong, "counts": self.counts,
+        self.result = {"notes": len(self.notes), "lost": lost, "not_back_at_reminder": self.not_back, "wrong_text": wrong,
+                       "copy_missed": self.misses, "counts": self.counts,
                        "samples": self.samples, "alive": self.proc.poll() is None}
 
 
@@ -388,6 +412,7 @@ def main():
     ap.add_argument("--notes", type=int, default=50)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--out")
+    ap.add_argument("--shots", default="/tmp", help="where a screenshot of each missed copy goes")
     args = ap.parse_args()
     with Desk("bottom") as d:
         s = Soak(d, args)
