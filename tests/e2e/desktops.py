@@ -219,8 +219,17 @@ class Scenario:
         except TimeoutError:
             pass
         back = self.d.geometry(self.note)
-        return rolled[3] == ROLLED_HEIGHT and back == before, "rolled %d px high, then %s" % (
-            rolled[3], "back" if back == before else fmt(back))
+        value = "rolled %d px high, then %s" % (rolled[3], "back" if back == before else fmt(back))
+        if back[2:] != before[2:] and "SWAYSOCK" in self.d.env:
+            # Sized back through sway, so that the next steps have the whole note.
+            subprocess.run(["swaymsg", "-s", self.d.env["SWAYSOCK"], "[id=%d] resize set %d px %d px" % (
+                self.note, before[2], before[3])], capture_output=True, timeout=10)
+            try:
+                self.d.wait_for(lambda: self.d.geometry(self.note)[2:] == before[2:], 3)
+                value += "; sized back through sway for the next steps"
+            except TimeoutError:
+                value += "; not sized back"
+        return rolled[3] == ROLLED_HEIGHT and back == before, value
 
     def hide_and_remind(self):
         note = self.note
