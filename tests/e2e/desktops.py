@@ -43,14 +43,16 @@ NOTES = [
     "A note's drag starts at the first motion with the button down; sway then moves the window "
     "from where its pointer is when the request arrives, so that first motion (1 px in the "
     "scenario) is not followed.",
-    "sway's grip ✗ follows its drag: sway never passes the release that ends its own move to "
-    "XWayland, which then still holds the left button down, so the next press on the note is lost: "
-    "the grip's press reaches the program as a motion with the button held, which starts a move "
-    "(the note went from 516, 375 to 695, 476), and only a second press on the grip resizes it "
-    "(199 x 175, seen by hand with the same pointer). mutter passes the release: its grip works "
-    "after the drag.",
+    "sway's grip after a drag: the motions that reach the note before sway takes the pointer "
+    "used to ask for a second move, which sway began after the first had ended and followed "
+    "until the next button release, so the grip's press moved the note. The program now hands "
+    "one move or resize to the window manager per press; sway passes the release that ends its "
+    "move to XWayland.",
     "sway keeps a floating window at least 75 x 50 (`floating_minimum_size`): rolled up, a "
-    "note is 50 px high, and the program no longer takes it for rolled up.",
+    "note is 50 px high, and the program, which takes a note for rolled up only at exactly its "
+    "rolled height, no longer does: a second press rolls it up again instead of down. The "
+    "scenario then sizes the note back through sway's IPC, so that the reminder step has the "
+    "whole note (its panel's close label lies below 50 px).",
     "sway rewrites `_NET_WM_STATE` to its own states: skip-taskbar is gone (it has no task "
     "list of its own). It draws no `_NET_WM_WINDOW_OPACITY`; the program sets sway's own "
     "opacity of the window through its IPC.",
@@ -265,15 +267,21 @@ class Scenario:
         if len(commands) != 5:
             return False, "%s: a menu of %d rows at %s" % (items[0].split("/")[0], len(commands), fmt(box[:2]))
         top, bottom = commands[1 + 1]  # Load
-        d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
+        by_keys = d.compositor_name == "gnome-shell"
+        if by_keys:
+            d.shell_keys("Down", "Down", "Down", "Return")
+        else:
+            d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
         d.wait_for(lambda: len(d.client_windows(self.proc.pid)) == notes + 1, 5, what="Load making a note")
         self.menu_way = ("status", icon)
-        return True, "status-notifier item; the bar draws the exported menu: 5 commands at %s; Load made a note" % (
-            fmt(box[:2]))
+        return True, "status-notifier item; the bar draws the exported menu: 5 commands at %s; Load %smade a note" % (
+            fmt(box[:2]), "(Down, Down, Down, Return) " if by_keys else "")
 
     def open_bar_menu(self, icon):
-        """A right click on the bar's icon; the box of the menu drawn (what
-        changed in the screen's lower right quarter, where the menu opens)."""
+        """A right click on the bar's icon (on gnome-shell, whose pointer the
+        tests cannot place, the keyboard: the top bar focused, on to the icon,
+        Space); the box of the menu drawn (what changed in the quarter of the
+        screen where the menu opens)."""
         d = self.d
         top = icon[1] < d.screen[1] // 2
         area = (d.screen[0] // 2, 0 if top else d.screen[1] // 2, d.screen[0] // 2, d.screen[1] // 2)
@@ -285,7 +293,12 @@ class Scenario:
             return b and (b[0] + area[0], b[1] + area[1], b[2], b[3])
         before = d.region(*area)
         time.sleep(t.DOUBLE_CLICK_GAP)
-        d.compositor_click(*t.centre(icon), button=3)
+        if d.compositor_name == "gnome-shell":
+            # In the overview the shell starts in, Ctrl+Alt+Tab focuses the
+            # top bar's first button; the status icons come after the clock.
+            d.shell_keys("ctrl+alt+Tab", "Right", "Right", "space")
+        else:
+            d.compositor_click(*t.centre(icon), button=3)
         d.wait_for(box, 5, what="the bar's menu")
         return t.wait_stable(box)
 
@@ -319,7 +332,10 @@ class Scenario:
             box = self.open_bar_menu(icon)
             commands = text_bands(d.region(*box))
             top, bottom = commands[EXIT_ROW]
-            d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
+            if d.compositor_name == "gnome-shell":
+                d.shell_keys(*["Down"] * (EXIT_ROW + 1), "Return")
+            else:
+                d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
             code = self.proc.wait(10)
             left = [w for w in windows if d.exists(w)]
             items = d.wait_for(lambda: not d.status_items(), 5, what="the item unregistered") and d.status_items()
@@ -688,6 +704,23 @@ class WaylandDesk(Desk):
             return super().click(x, y, button=button, repeat=repeat)
         for _ in range(repeat):
             self.compositor_click(x, y, button)
+
+    KEYSYMS = {"ctrl": 0xFFE3, "alt": 0xFFE9, "Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B, "space": 0x20,
+               "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54}
+
+    def shell_keys(self, *combos):
+        """Keys typed into the compositor itself (gnome-shell's remote-desktop
+        keyboard), each "a+b" pressed together."""
+        p = self.pointer()
+        for combo in combos:
+            keys = [self.KEYSYMS[k] for k in combo.split("+")]
+            for k in keys:
+                p.key(k, True)
+                time.sleep(0.05)
+            for k in reversed(keys):
+                p.key(k, False)
+                time.sleep(0.05)
+            time.sleep(0.4)
 
     def compositor_click(self, x, y, button=1):
         p = self.pointer()

@@ -5,6 +5,7 @@ python3 (python3-gi). Reads lines from stdin and answers each with "ok" or
 "error TEXT":
     move DX DY        the pointer to (DX, DY) from the bottom-left corner
     button B 1|0      press or release evdev button B
+    key K 1|0         press or release the key of X keysym K
     shot FILE         the screen as a PNG (gnome-shell's screenshot interface,
                       which answers a caller that owns org.gnome.Screenshot)
 """
@@ -55,6 +56,8 @@ def main():
                      GLib.Variant("(dd)", (float(words[1]), float(words[2]))))
             elif words[0] == "shot":
                 shot(words[1])
+            elif words[0] == "key":
+                call(path, SESSION, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (int(words[1], 0), words[2] == "1")))
             elif words[0] == "button":
                 call(path, SESSION, "NotifyPointerButton", GLib.Variant("(ib)", (int(words[1]), words[2] == "1")))
             print("ok", flush=True)

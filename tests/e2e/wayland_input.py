@@ -176,6 +176,9 @@ class MutterPointer:
     def button(self, button, pressed):
         self.send("button %d %d" % (BUTTONS[button], 1 if pressed else 0))
 
+    def key(self, keysym, pressed):
+        self.send("key %#x %d" % (keysym, 1 if pressed else 0))
+
     def shot(self, filename):
         self.send("shot %s" % filename)
 
