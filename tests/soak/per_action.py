@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""What each of the soak's actions adds to the program's resident memory, once
+warmed up: the same actions as tests/soak/soak.py on three notes, each action
+repeated in a row and VmRSS read before and after, in two rounds (the first
+pays for what is made once: caches, a menu, a native window).
+
+    NIMBET_BUILD=build tests/soak/per_action.py [--rounds 2]
+
+Prints one line an action and round: the change in KiB, and per action."""
+
+import argparse
+import os
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "e2e"))
+import soak  # noqa: E402
+from desk import Desk  # noqa: E402
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rounds", type=int, default=2)
+    args = ap.parse_args()
+    settings = argparse.Namespace(seed=1, minutes=10, notes=3, shots="/tmp")
+    with Desk("bottom") as d:
+        s = soak.Soak(d, settings)
+        try:
+            s.start()
+            for _ in range(settings.notes):
+                s.create()
+            for w in s.notes:
+                s.set_text(w)
+            w = s.notes[0]
+            actions = [("roll-up", lambda: s.roll(w), 60), ("keep-above", lambda: s.keep_above(w), 60),
+                       ("click", lambda: s.click(w), 60), ("drag", lambda: s.drag(w), 40),
+                       ("tray menu", s.tray_menu, 30), ("paste over the text", lambda: s.paste(w), 30),
+                       ("typing", lambda: s.type_more(w), 60)]
+            print("| round | action | times | VmRSS change, KiB | per action, KiB |\n|---:|---|---:|---:|---:|")
+            for r in range(1, args.rounds + 1):
+                for name, act, times in actions:
+                    time.sleep(1)
+                    before = soak.sample(s.proc.pid)[0]
+                    for _ in range(times):
+                        act()
+                    time.sleep(1)
+                    change = soak.sample(s.proc.pid)[0] - before
+                    print("| %d | %s | %d | %+d | %.2f |" % (r, name, times, change, change / times), flush=True)
+            if s.proc.poll() is not None:
+                raise AssertionError("the program ended (%s)" % s.proc.returncode)
+        finally:
+            if getattr(s, "paster", None):
+                d.kill(s.paster)
+            if getattr(s, "proc", None) and s.proc.poll() is None:
+                d.kill(s.proc)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
