@@ -23,6 +23,7 @@ from desk import Desk  # noqa: E402
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=2)
+    ap.add_argument("--only", help="one action's name")
     args = ap.parse_args()
     settings = argparse.Namespace(seed=1, minutes=10, notes=3, shots="/tmp")
     with Desk("bottom") as d:
@@ -34,13 +35,21 @@ def main():
             for w in s.notes:
                 s.set_text(w)
             w = s.notes[0]
+
+            def remind():
+                s.remind(w)
+                if w in s.hidden:
+                    d.wait_for(lambda: d.mapped(w), 40, what="the note back at its reminder")
+                    s.hidden.pop(w)
             actions = [("roll-up", lambda: s.roll(w), 60), ("keep-above", lambda: s.keep_above(w), 60),
                        ("click", lambda: s.click(w), 60), ("drag", lambda: s.drag(w), 40),
                        ("tray menu", s.tray_menu, 30), ("paste over the text", lambda: s.paste(w), 30),
-                       ("typing", lambda: s.type_more(w), 60)]
+                       ("typing", lambda: s.type_more(w), 60), ("reminder, hidden till it fires", remind, 8)]
             print("| round | action | times | VmRSS change, KiB | per action, KiB |\n|---:|---|---:|---:|---:|")
             for r in range(1, args.rounds + 1):
                 for name, act, times in actions:
+                    if args.only and name != args.only:
+                        continue
                     time.sleep(1)
                     before = soak.sample(s.proc.pid)[0]
                     for _ in range(times):

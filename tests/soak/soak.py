@@ -138,6 +138,23 @@ class Soak:
     def usable(self, w):
         return w not in self.hidden and not self.is_rolled(w)
 
+    def warm_up(self, w):
+        """What a note makes once, at its first roll-up, keep-above and
+        reminder panel, made before the clock starts: memory after that is
+        what the program keeps beyond it."""
+        for _ in range(2):
+            self.roll(w)
+            self.keep_above(w)
+        if not self.reach(w, self.title_button(w, REMINDERS)):
+            return
+        self.d.click(*self.title_button(w, REMINDERS))
+        try:
+            self.d.wait_for(lambda: self.panel_shown(w), 5, what="the reminder panel shown")
+            self.d.click(*self.panel_point(w, LABEL4[0], LABEL4[1], 5, 5))
+            self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
+        except TimeoutError:
+            self.count("warm-up, reminder panel not seen")
+
     # -- actions
 
     def set_text(self, w):
@@ -284,6 +301,8 @@ class Soak:
         for w in self.notes:
             self.front(w)
             self.paste(w, replace=False)
+            self.warm_up(w)
+        self.tray_menu()
         t0 = time.monotonic()
         rss, cpu = sample(self.proc.pid)
         self.samples.append({"minute": 0, "rss_kib": rss, "cpu_s": cpu, "cpu_pct": None, "chars_held": self.chars_held()})
@@ -328,14 +347,25 @@ class Soak:
         self.d.wait_for(lambda: self.geometry(w)[:2] == READ_AT, 5, what="the note in the reading place")
         self.front(w)
         # Nothing may lie over the text box: the roll-up undone, the reminder panel closed.
-        if self.is_rolled(w):
+        for attempt in range(3):
+            if not self.is_rolled(w):
+                break
+            if attempt == 2:
+                self.d.screenshot(os.path.join(self.args.shots, "soak-rolled-%d.png" % w))
+            self.front(w)
             self.d.click(*self.title_button(w, ROLL))
             self.count("read, rolled up first")
-            self.d.wait_for(lambda: not self.is_rolled(w), 5, what="the note rolled down")
+            try:
+                self.d.wait_for(lambda: not self.is_rolled(w), 3, what="the note rolled down")
+            except TimeoutError:
+                self.count("read, roll-down not seen")
         if self.panel_shown(w):
             self.d.click(*self.panel_point(w, LABEL4[0], LABEL4[1], 5, 5))
             self.count("read, reminder panel open first")
-            self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
+            try:
+                self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
+            except TimeoutError:
+                self.count("read, reminder panel not closed")
         text = None
         for attempt in range(4):
             marker = "soak marker %d %d" % (w, attempt)
