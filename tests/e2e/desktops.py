@@ -60,9 +60,14 @@ NOTES = [
     "screenshot interface on gnome-shell; XWayland's root cannot be read on kwin_wayland and "
     "mutter, so their opacity and the reminder step that looks for the panel are not measured.",
     "A status-notifier tray on an X11 desk (xfce4-panel) is driven by xdotool and the "
-    "keyboard in `tests/e2e/test_tray_menu_status.py`; see Tray menus. On waybar and GNOME's "
-    "top bar the scenario right-clicks the icon with the compositor's pointer, reads the "
-    "menu the bar draws off the screen, chooses Load, and later Exit.",
+    "keyboard in `tests/e2e/test_tray_menu_status.py`; see Tray menus. On waybar the scenario "
+    "right-clicks the icon with the compositor's pointer, reads the menu the bar draws off the "
+    "screen, chooses Load, and later Exit. On gnome-shell it does the same with the keyboard "
+    "of the remote-desktop session (Ctrl+Alt+Tab to the top bar, Right, Right, Space; Down and "
+    "Return in the menu).",
+    "gnome-shell's Create ✗ and the steps after it: the remote-desktop pointer's relative "
+    "motion does not land where it is sent inside gnome-shell, so the launcher's button is "
+    "never pressed; the shell starts in its overview, and leaving it first (Escape) did not help.",
 ]
 BEGIN = "<!-- desktops:begin (written by make desktops) -->"
 END = "<!-- desktops:end -->"
@@ -493,9 +498,8 @@ WAYLAND_DESKS = [
     ("mutter + XWayland", "mutter", "mutter"),
     ("gnome-shell + AppIndicator + XWayland", "gnome-shell", "gnome-shell"),
 ]
-# Run only when named with --only: the scenario's pointer does not yet land
-# where it is sent on gnome-shell (see docs/desktops.md, Tray menus).
-OPT_IN = {"gnome-shell"}
+# Desks run only when named with --only.
+OPT_IN = set()
 
 GNOME_TRAY_EXTENSION = "ubuntu-appindicators@ubuntu.com"  # Debian's gnome-shell-extension-appindicator
 
