@@ -36,9 +36,17 @@ def paste_text(n):
     return "".join(chr(ord("a") + i % 26) for i in range(n))
 
 
-def sample(pid):
+def memory(pid):
+    """VmRSS and its parts, in KiB: the heap (RssAnon), mapped files such as
+    the libraries and fonts (RssFile) and shared memory such as the windows'
+    pictures shared with the X server (RssShmem)."""
     with open("/proc/%d/status" % pid) as f:
-        rss = next(int(l.split()[1]) for l in f if l.startswith("VmRSS:"))
+        fields = dict(l.split(":", 1) for l in f if ":" in l)
+    return {k: int(fields[k].split()[0]) for k in ("VmRSS", "RssAnon", "RssFile", "RssShmem")}
+
+
+def sample(pid):
+    rss = memory(pid)["VmRSS"]
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])
@@ -305,7 +313,8 @@ class Soak:
         self.tray_menu()
         t0 = time.monotonic()
         rss, cpu = sample(self.proc.pid)
-        self.samples.append({"minute": 0, "rss_kib": rss, "cpu_s": cpu, "cpu_pct": None, "chars_held": self.chars_held()})
+        self.samples.append({"minute": 0, "rss_kib": rss, "cpu_s": cpu, "cpu_pct": None, "chars_held": self.chars_held(),
+                             "memory_kib": memory(self.proc.pid)})
         actions = [(self.click, 20), (self.drag, 12), (self.type_more, 14), (self.paste, 4), (self.roll, 8),
                    (self.keep_above, 6), (self.remind, 3)]
         weights = [a[1] for a in actions]
@@ -328,7 +337,7 @@ class Soak:
                 last = self.samples[-1]
                 self.samples.append({"minute": round((time.monotonic() - t0) / 60, 2), "rss_kib": rss, "cpu_s": cpu,
                                      "cpu_pct": round(100 * (cpu - last["cpu_s"]) / 60, 2),
-                                     "chars_held": self.chars_held()})
+                                     "chars_held": self.chars_held(), "memory_kib": memory(self.proc.pid)})
                 print("minute %d: VmRSS %d KiB, CPU %.1f %%" % (next_sample // 60, rss, self.samples[-1]["cpu_pct"]),
                       flush=True)
                 next_sample += 60
@@ -461,10 +470,13 @@ def main():
         with open(args.out, "w") as f:
             json.dump(result, f, indent=1)
     print(json.dumps({k: v for k, v in result.items() if k != "samples"}, indent=1))
-    print("| minute | VmRSS KiB | CPU % of a core | characters held |\n|---:|---:|---:|---:|")
+    print("| minute | VmRSS KiB | heap | files | shared | CPU % of a core | characters held |\n"
+          "|---:|---:|---:|---:|---:|---:|---:|")
     for smp in result["samples"]:
-        print("| %s | %d | %s | %d |" % (smp["minute"], smp["rss_kib"], "—" if smp["cpu_pct"] is None else smp["cpu_pct"],
-                                       smp["chars_held"]))
+        m = smp["memory_kib"]
+        print("| %s | %d | %d | %d | %d | %s | %d |" % (
+            smp["minute"], smp["rss_kib"], m["RssAnon"], m["RssFile"], m["RssShmem"],
+            "—" if smp["cpu_pct"] is None else smp["cpu_pct"], smp["chars_held"]))
     return 0 if ok else 1
 
 
