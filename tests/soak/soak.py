@@ -66,6 +66,7 @@ class Soak:
         self.samples = []
         self.not_back = []  # notes whose reminder did not show them again
         self.misses = []  # what a note looked like when its text could not be copied
+        self.field_misses = []  # reminders whose time field did not hold what was typed
 
     def count(self, what):
         self.counts[what] = self.counts.get(what, 0) + 1
@@ -120,8 +121,7 @@ class Soak:
         self.proc = self.d.start([desk.program_path()], env={"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
         self.launcher = self.d.wait_for(lambda: self.d.client_windows(self.proc.pid), 20, what="the launcher")[0]
         time.sleep(1)
-        self.paster = self.d.start([self.paste_bin, "line", str(PASTE_CHARS / 1e6), str(self.args.minutes * 60 + 900)])
-        time.sleep(1)
+        self.own_clipboard_for_pastes()
 
     def create(self):
         known = set(self.d.client_windows(self.proc.pid)) | set(self.notes) | {self.launcher}
@@ -247,16 +247,25 @@ class Soak:
             self.count("remind, panel not shown")
             return
         due = int(time.time()) + 12
-        self.d.click(*self.panel_point(w, TEXT3[0], TEXT3[1], px(TEXT3[2]) // 2, px(TEXT3[3]) // 2))
+        field = self.panel_point(w, TEXT3[0], TEXT3[1], px(TEXT3[2]) // 2, px(TEXT3[3]) // 2)
+        typed = time.strftime("%H:%M:%S", time.localtime(due))
+        self.d.click(*field)
         time.sleep(0.1)
         self.d.key("ctrl+a")
-        self.d.type_text(time.strftime("%H:%M:%S", time.localtime(due)))
+        self.d.type_text(typed)
         self.d.click(*self.panel_point(w, OPTION2[0], OPTION2[1], 8, 7))
+        # What the field holds, so that a time typed elsewhere is not taken
+        # for a reminder that did not fire.
+        held = self.copied(field, "field %d" % w)
         self.d.click(*self.panel_point(w, LABEL4[0], LABEL4[1], 5, 5))
         try:
             self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
         except TimeoutError:
             self.count("remind, panel not closed")
+            return
+        if held != typed:
+            self.count("remind, the field did not hold the time typed")
+            self.field_misses.append({"window": w, "typed": typed, "held": held})
             return
         if time.time() > due - 2:
             self.count("remind, set too late")
@@ -346,6 +355,33 @@ class Soak:
     def clipboard(self):
         return self.d.run([self.paste_bin, "read"], timeout=30).stdout
 
+    def own_clipboard_for_pastes(self):
+        """The text every paste pastes, on the clipboard again."""
+        if getattr(self, "paster", None):
+            self.d.kill(self.paster)
+        self.paster = self.d.start([self.paste_bin, "line", str(PASTE_CHARS / 1e6), str(self.args.minutes * 60 + 900)])
+        self.d.wait_for(lambda: self.clipboard() == paste_text(PASTE_CHARS), 15, interval=0.2,
+                        what="the paste's text on the clipboard")
+
+    def copied(self, at, tag):
+        """The text of the field at a point, through the clipboard (a marker
+        owns it first); None when the copy did not reach the field."""
+        marker = "soak marker %s" % tag
+        holder = self.d.start([self.paste_bin, "hold", marker, "60"])
+        try:
+            self.d.wait_for(lambda: self.clipboard() == marker, 15, interval=0.2, what="the marker owning the clipboard")
+            self.d.click(*at)
+            time.sleep(0.1)
+            self.d.key("ctrl+a", "ctrl+c")
+            try:
+                return self.d.wait_for(lambda: (lambda t: t if t != marker else None)(self.clipboard()), 3,
+                                       interval=0.2, what="the field's text on the clipboard")
+            except TimeoutError:
+                return None
+        finally:
+            self.d.kill(holder)
+            self.own_clipboard_for_pastes()
+
     def read_text(self, w):
         """The note's text through the clipboard. A marker owns the clipboard
         first, so a copy that did not reach the note (focus elsewhere) reads
@@ -433,7 +469,8 @@ class Soak:
             if got != self.text[w]:
                 wrong.append((w, len(got), len(self.text[w]), got[:60], self.text[w][:60]))
         self.result = {"notes": len(self.notes), "lost": lost, "not_back_at_reminder": self.not_back, "wrong_text": wrong,
-                       "copy_missed": self.misses, "counts": self.counts,
+                       "copy_missed": self.misses, "reminder_field_missed": self.field_misses,
+                       "counts": self.counts,
                        "samples": self.samples, "alive": self.proc.poll() is None}
 
 
