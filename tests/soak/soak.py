@@ -363,24 +363,29 @@ class Soak:
         self.d.wait_for(lambda: self.clipboard() == paste_text(PASTE_CHARS), 15, interval=0.2,
                         what="the paste's text on the clipboard")
 
-    def copied(self, at, tag):
-        """The text of the field at a point, through the clipboard (a marker
-        owns it first); None when the copy did not reach the field."""
+    def copied(self, at, tag, before=None, settle=0.1, wait=3, then_pastes=True):
+        """The text of the field at a point, through the clipboard. A marker
+        owns it first, so a copy that did not reach the field reads as the
+        marker, never as an earlier text: None then. `before` runs once the
+        marker owns it; with then_pastes, the paste's text is put back after."""
         marker = "soak marker %s" % tag
-        holder = self.d.start([self.paste_bin, "hold", marker, "60"])
+        holder = self.d.start([self.paste_bin, "hold", marker, "120"])
         try:
             self.d.wait_for(lambda: self.clipboard() == marker, 15, interval=0.2, what="the marker owning the clipboard")
+            if before:
+                before()
             self.d.click(*at)
-            time.sleep(0.1)
+            time.sleep(settle)
             self.d.key("ctrl+a", "ctrl+c")
             try:
-                return self.d.wait_for(lambda: (lambda t: t if t != marker else None)(self.clipboard()), 3,
+                return self.d.wait_for(lambda: (lambda t: t if t != marker else None)(self.clipboard()), wait,
                                        interval=0.2, what="the field's text on the clipboard")
             except TimeoutError:
                 return None
         finally:
             self.d.kill(holder)
-            self.own_clipboard_for_pastes()
+            if then_pastes:
+                self.own_clipboard_for_pastes()
 
     def read_text(self, w):
         """The note's text through the clipboard. A marker owns the clipboard
@@ -411,27 +416,17 @@ class Soak:
                 self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
             except TimeoutError:
                 self.count("read, reminder panel not closed")
+        def active():
+            self.front(w)
+            try:
+                self.d.wait_for(lambda: self.d.active_window() == w, 3, what="the note active")
+            except TimeoutError:
+                self.count("read, note not active")
+
         text = None
         for attempt in range(4):
-            marker = "soak marker %d %d" % (w, attempt)
-            holder = self.d.start([self.paste_bin, "hold", marker, "120"])
-            try:
-                self.d.wait_for(lambda: self.clipboard() == marker, 15, interval=0.2, what="the marker owning the clipboard")
-                self.front(w)
-                try:
-                    self.d.wait_for(lambda: self.d.active_window() == w, 3, what="the note active")
-                except TimeoutError:
-                    self.count("read, note not active")
-                self.d.click(*self.client(w, *TEXT_POINT))
-                time.sleep(0.1 + 0.3 * attempt)
-                self.d.key("ctrl+a", "ctrl+c")
-                try:
-                    text = self.d.wait_for(lambda: (lambda t: t if t != marker else None)(self.clipboard()),
-                                           3 + 2 * attempt, interval=0.2, what="the note's text on the clipboard")
-                except TimeoutError:
-                    text = None
-            finally:
-                self.d.kill(holder)
+            text = self.copied(self.client(w, *TEXT_POINT), "%d %d" % (w, attempt), before=active,
+                               settle=0.1 + 0.3 * attempt, wait=3 + 2 * attempt, then_pastes=False)
             if text is not None:
                 break
             self.count("read retried")
