@@ -246,6 +246,13 @@ class XConn:
         self._send(struct.pack("<BBHII", 25, 0, 11, dest, mask) + event)
         self.sync()
 
+    def set_autorepeat(self, on):
+        """The server's key repeat: off, a key held longer than the repeat
+        delay (a busy machine stalling xdotool between press and release)
+        types once, as it was sent."""
+        self._send(struct.pack("<BxHII", 102, 3, 0x80, 1 if on else 0))  # ChangeKeyboardControl AutoRepeatMode
+        self.sync()
+
     def map_desktop_window(self, rgb):
         """A window of the screen's size in one colour, of the desktop type,
         kept after this connection closes: the desktop for a window manager

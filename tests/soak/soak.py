@@ -118,6 +118,7 @@ class Soak:
     # -- the program
 
     def start(self):
+        self.d._xcall(lambda x: x.set_autorepeat(False))
         self.proc = self.d.start([desk.program_path()], env={"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
         self.launcher = self.d.wait_for(lambda: self.d.client_windows(self.proc.pid), 20, what="the launcher")[0]
         time.sleep(1)
@@ -166,17 +167,30 @@ class Soak:
     # -- actions
 
     def set_text(self, w):
-        self.front(w)
-        self.d.click(*self.client(w, *TEXT_POINT))
+        if not self.into_text(w, "set text"):
+            return
         self.d.key("ctrl+a")
         t = "note %d " % (self.notes.index(w) + 1)
         self.d.type_text(t)
         self.text[w] = t
 
-    def type_more(self, w):
+    def into_text(self, w, what):
+        """A click into the note's text; True once the note is the active
+        window, so that what is typed next is the note's. A click the note did
+        not get is counted and nothing is typed."""
         if not self.reach(w, self.client(w, *TEXT_POINT)):
-            return
+            return False
         self.d.click(*self.client(w, *TEXT_POINT))
+        try:
+            self.d.wait_for(lambda: self.d.active_window() == w, 3, what="the note active")
+            return True
+        except TimeoutError:
+            self.count("%s, note not active after the click" % what)
+            return False
+
+    def type_more(self, w):
+        if not self.into_text(w, "type"):
+            return
         self.d.key("ctrl+End")
         words = " ".join(self.rng.choice(["sticky", "note", "plan", "call", "milk", "x", "soak"])
                          for _ in range(self.rng.randint(1, 4))) + " "
@@ -188,9 +202,8 @@ class Soak:
         """A paste over the note's whole text: every note got one paste before
         the clock started, so the text held stays level and the memory shows
         what the program keeps beyond it."""
-        if not self.reach(w, self.client(w, *TEXT_POINT)):
+        if not self.into_text(w, "paste"):
             return
-        self.d.click(*self.client(w, *TEXT_POINT))
         self.d.key("ctrl+a" if replace else "ctrl+End", "ctrl+v")
         self.text[w] = (self.text[w] if not replace else "") + paste_text(PASTE_CHARS)
         self.count("paste")
