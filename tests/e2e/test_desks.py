@@ -6,6 +6,7 @@ that a change for one cannot quietly change what another shows."""
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,6 +18,8 @@ HOLDS = [("body", (6, 60)), ("text", (60, 70))]
 
 class DeskChecks:
     """What every desk must show; mixed into a NotesTest with its wm."""
+
+    wm_cancels_moveresize = True
 
     def work_area(self):
         x, y, w, h = self.d.expected_workarea()
@@ -74,6 +77,28 @@ class DeskChecks:
         # Sized, it is still a floating, frameless window.
         self.assertFrameless(note)
 
+    def test_a_quick_click_on_the_grip_sizes_nothing_then_or_at_the_next_click(self):
+        # Pressed and released at once, the button is up before the window
+        # manager could take the pointer: it must not go on sizing the note
+        # with the pointer, nor size it at the next click elsewhere.
+        if not self.wm_cancels_moveresize:
+            self.skipTest("%s ignores _NET_WM_MOVERESIZE_CANCEL: a release between the program's look at the "
+                          "button and the window manager's grab still leaves it sizing" % self.kind)
+        note = self.create_note()
+        before = self.d.geometry(note)
+        left, top, _, _ = self.work_area()
+        for _ in range(3):
+            gx, gy = self.grip_centre(note)
+            self.d.click(gx, gy)
+            time.sleep(0.3)
+            self.d.move(gx - 60, gy - 50)
+            time.sleep(0.3)
+            self.assertEqual(self.d.geometry(note), before, "sized by the pointer after a click on the grip")
+            self.d.click(left + 5, top + 5)
+            time.sleep(0.3)
+            self.assertEqual(self.d.geometry(note), before, "sized by the next click")
+            self.assertTrue(self.alive())
+
 
 class OnOpenbox(DeskChecks, NotesTest):
     kind = "openbox"
@@ -85,6 +110,7 @@ class OnXfce(DeskChecks, NotesTest):
 
 class OnI3(DeskChecks, NotesTest):
     kind = "i3"
+    wm_cancels_moveresize = False
 
 
 if __name__ == "__main__":

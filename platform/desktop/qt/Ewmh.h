@@ -47,6 +47,12 @@ void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add,
 // from where the left button went down. False when it does not support it.
 std::uint32_t moveResizeDirection(Qt::Edges e);
 bool requestMoveResize(xcb_connection_t* c, xcb_window_t w, QPoint rootPos, std::uint32_t direction);
+// Ends a move or size asked for above whose button went up before the window
+// manager took the pointer: it would otherwise follow the pointer until the
+// next click, and that click would size the window.
+void cancelMoveResize(xcb_connection_t* c, xcb_window_t w);
+// Whether the server still holds the left button down (true when it cannot tell).
+bool leftButtonHeld(xcb_connection_t* c, xcb_window_t w);
 
 // The screen edges panels keep for themselves (_NET_WM_STRUT_PARTIAL or
 // _NET_WM_STRUT of the mapped windows), for a window manager that publishes no

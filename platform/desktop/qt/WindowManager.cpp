@@ -134,10 +134,17 @@ void WindowManager::showWithoutActivating(QWidget* window) {
 }
 
 bool WindowManager::askMoveResize(QWidget* w, Qt::Edges edges) {
-    if (xcb_connection_t* c = xcb(); c && leftPress_ &&
-        requestMoveResize(c, nativeOf(w), nativePoint(w, *leftPress_), moveResizeDirection(edges))) {
-        pressHandedOver_ = true;
-        return true;
+    if (xcb_connection_t* c = xcb(); c && leftPress_) {
+        // A quick click: the button is up already, so there is nothing to follow.
+        if (!leftButtonHeld(c, nativeOf(w))) {
+            pressHandedOver_ = true;
+            return true;
+        }
+        if (requestMoveResize(c, nativeOf(w), nativePoint(w, *leftPress_), moveResizeDirection(edges))) {
+            pressHandedOver_ = true;
+            askedOf_ = nativeOf(w);
+            return true;
+        }
     }
     QWindow* h = w->windowHandle();
     if (h && (edges ? h->startSystemResize(edges) : h->startSystemMove())) {
@@ -193,10 +200,16 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         if (press->button() == Qt::LeftButton) {
             leftPress_ = press->globalPosition().toPoint();
             pressHandedOver_ = false;
+            askedOf_.reset();
         }
         sizeHold_.pressed(static_cast<QWindow*>(watched));
         if (sway::running())
             if (auto* w = QWidget::find(WId(static_cast<QWindow*>(watched)->winId()))) swayPlacement_.pressed(w);
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType() && askedOf_ &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (xcb_connection_t* c = xcb(); c) cancelMoveResize(c, *askedOf_);
+        askedOf_.reset();
     }
     if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
         sizeHold_.exposed(static_cast<QWindow*>(watched));

@@ -60,6 +60,9 @@ private:
     // The window manager has this press's move or resize: motions that reach
     // the window before it takes the pointer (sway's XWayland) ask for no second one.
     bool pressHandedOver_ = false;
+    // The window whose move or resize was asked of the window manager by this
+    // press; a release that still reaches the program came before it took the pointer.
+    std::optional<xcb_window_t> askedOf_;
     OwnMoveResize ownMoveResize_;
     SizeHold sizeHold_;  // fixed size until the window manager has taken the window
     sway::Placement swayPlacement_;  // on sway: places kept through its IPC
