@@ -244,6 +244,11 @@ class Soak:
         x, y = self.client(w, px(PANEL[0]), px(PANEL[1]))
         return sum(blend(BACK_COLOUR)) - darkest(region(self.d, x + 10, y, 40, PANEL_BORDER)) > INK
 
+    def option_chosen(self, w, option):
+        """The option's radio mark holds its dot."""
+        x, y = self.panel_point(w, option[0], option[1], 6, 6)
+        return sum(blend(BACK_COLOUR)) - darkest(region(self.d, x, y, 3, 3)) > INK
+
     def remind(self, w):
         """"Remind At" a few seconds ahead, then "Hide Till Reminder". Each step
         is seen done before the next; on a machine too busy to set the time
@@ -270,6 +275,7 @@ class Soak:
         # What the field holds, so that a time typed elsewhere is not taken
         # for a reminder that did not fire.
         held = self.copied(field, "field %d" % w)
+        chosen = self.option_chosen(w, OPTION2)
         self.d.click(*self.panel_point(w, LABEL4[0], LABEL4[1], 5, 5))
         try:
             self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
@@ -279,6 +285,9 @@ class Soak:
         if held != typed:
             self.count("remind, the field did not hold the time typed")
             self.field_misses.append({"window": w, "typed": typed, "held": held})
+            return
+        if not chosen:
+            self.count("remind, Remind At not chosen")
             return
         if time.time() > due - 2:
             self.count("remind, set too late")
@@ -400,6 +409,17 @@ class Soak:
             if then_pastes:
                 self.own_clipboard_for_pastes()
 
+    def close_panel(self, w, what):
+        self.front(w)
+        if not self.panel_shown(w):
+            return
+        self.d.click(*self.panel_point(w, LABEL4[0], LABEL4[1], 5, 5))
+        self.count("%s, reminder panel open first" % what)
+        try:
+            self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
+        except TimeoutError:
+            self.count("%s, reminder panel not closed" % what)
+
     def read_text(self, w):
         """The note's text through the clipboard. A marker owns the clipboard
         first, so a copy that did not reach the note (focus elsewhere) reads
@@ -409,7 +429,9 @@ class Soak:
         self.d.run(["xdotool", "windowmove", str(w), str(READ_AT[0]), str(READ_AT[1])], check=False)
         self.d.wait_for(lambda: self.geometry(w)[:2] == READ_AT, 5, what="the note in the reading place")
         self.front(w)
-        # Nothing may lie over the text box: the roll-up undone, the reminder panel closed.
+        # Nothing may lie over the text box: the reminder panel closed (it lies
+        # over the strip too, roll button and all), then the roll-up undone.
+        self.close_panel(w, "read")
         for attempt in range(3):
             if not self.is_rolled(w):
                 break
@@ -422,13 +444,8 @@ class Soak:
                 self.d.wait_for(lambda: not self.is_rolled(w), 3, what="the note rolled down")
             except TimeoutError:
                 self.count("read, roll-down not seen")
-        if self.panel_shown(w):
-            self.d.click(*self.panel_point(w, LABEL4[0], LABEL4[1], 5, 5))
-            self.count("read, reminder panel open first")
-            try:
-                self.d.wait_for(lambda: not self.panel_shown(w), 5, what="the reminder panel closed")
-            except TimeoutError:
-                self.count("read, reminder panel not closed")
+        self.close_panel(w, "read")
+
         def active():
             self.front(w)
             try:
