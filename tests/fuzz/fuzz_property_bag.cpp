@@ -41,11 +41,6 @@ void OnlyTypeMismatch(F&& f) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartQt();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Bytes in(data, size);
     fuzz::Round round;  // a picture's handle lives in the runtime's tables
