@@ -208,7 +208,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType() && askedOf_ &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (xcb_connection_t* c = xcb(); c) cancelMoveResize(c, *askedOf_);
+        if (xcb_connection_t* c = xcb()) cancelMoveResize(c, *askedOf_);
         askedOf_.reset();
     }
     if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
