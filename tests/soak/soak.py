@@ -107,6 +107,11 @@ class Soak:
                 return True
         return False
 
+    def whole(self, w, step=4):
+        """Points over the whole of w, a few pixels apart."""
+        x, y, width, height = self.geometry(w)
+        return [(x + i, y + j) for i in range(0, width, step) for j in range(0, height, step)]
+
     def reach(self, w, *points):
         """Bring w to the front; True when the points are then its own."""
         self.front(w)
@@ -254,9 +259,10 @@ class Soak:
         is seen done before the next; on a machine too busy to set the time
         before it comes, the note is not hidden (the reminder would be
         tomorrow's)."""
-        g = self.geometry(w)
-        if not self.reach(w, (g[0], g[1]), (g[0] + g[2] - 1, g[1] + g[3] - 1), (g[0], g[1] + g[3] - 1),
-                          (g[0] + g[2] - 1, g[1])):
+        # Every click of it lands somewhere on the note: no window above may
+        # lie over any part (a kept-above note's "Hide Till Reminder" under the
+        # point meant for this one's "Set Reminders" would hide that note).
+        if not self.reach(w, *self.whole(w)):
             return
         self.d.click(*self.title_button(w, REMINDERS))
         try:
@@ -479,6 +485,7 @@ class Soak:
                 self.roll(w)
         time.sleep(0.5)
         lost = [w for w in self.notes if not self.d.mapped(w)]
+        self.lost_closed = [w for w in lost if not self.d.exists(w)]
         # Every note left of the reading place first.
         for w in self.notes:
             g = self.geometry(w)
@@ -493,7 +500,7 @@ class Soak:
             got = self.read_text(w)
             if got != self.text[w]:
                 wrong.append((w, len(got), len(self.text[w]), got[:60], self.text[w][:60]))
-        self.result = {"notes": len(self.notes), "lost": lost, "not_back_at_reminder": self.not_back, "wrong_text": wrong,
+        self.result = {"notes": len(self.notes), "lost": lost, "lost_closed": self.lost_closed, "not_back_at_reminder": self.not_back, "wrong_text": wrong,
                        "copy_missed": self.misses, "reminder_field_missed": self.field_misses,
                        "counts": self.counts,
                        "samples": self.samples, "alive": self.proc.poll() is None}
