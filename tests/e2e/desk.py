@@ -511,6 +511,9 @@ class Desk(DeskInput):
         self._xcall(lambda x: x.client_message(w, "_NET_WM_STATE", [
             code, x.atom(atom1), x.atom(atom2) if atom2 else 0, source]))
 
+    def set_key_repeat(self, on):
+        self._xcall(lambda x: x.set_autorepeat(on))
+
     def active_window(self):
         v = self._safe(lambda x: x.cardinals(x.root, "_NET_ACTIVE_WINDOW"))
         return v[0] if v else None

@@ -123,7 +123,7 @@ class Soak:
     # -- the program
 
     def start(self):
-        self.d._xcall(lambda x: x.set_autorepeat(False))
+        self.d.set_key_repeat(False)
         self.proc = self.d.start([desk.program_path()], env={"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
         self.launcher = self.d.wait_for(lambda: self.d.client_windows(self.proc.pid), 20, what="the launcher")[0]
         time.sleep(1)
@@ -260,8 +260,8 @@ class Soak:
         before it comes, the note is not hidden (the reminder would be
         tomorrow's)."""
         # Every click of it lands somewhere on the note: no window above may
-        # lie over any part (a kept-above note's "Hide Till Reminder" under the
-        # point meant for this one's "Set Reminders" would hide that note).
+        # lie over any part (a kept-above note's strip under the point meant
+        # for this one's "Set Reminders" would hide or close that note).
         if not self.reach(w, *self.whole(w)):
             return
         self.d.click(*self.title_button(w, REMINDERS))
