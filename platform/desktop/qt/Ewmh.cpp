@@ -93,8 +93,8 @@ std::uint32_t moveResizeDirection(Qt::Edges e) {
 
 namespace {
 
-void sendMoveResize(xcb_connection_t* c, xcb_window_t w, xcb_atom_t moveResize, QPoint rootPos,
-                    std::uint32_t direction) {
+void sendMoveResize(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t moveResize,
+                    QPoint rootPos, std::uint32_t direction) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
@@ -105,7 +105,7 @@ void sendMoveResize(xcb_connection_t* c, xcb_window_t w, xcb_atom_t moveResize, 
     ev.data.data32[2] = direction;
     ev.data.data32[3] = 1;  // the left button
     ev.data.data32[4] = 1;  // a normal application
-    xcb_send_event(c, 0, rootOf(c, w), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(c);
 }
@@ -121,18 +121,19 @@ bool requestMoveResize(xcb_connection_t* c, xcb_window_t w, QPoint rootPos, std:
     const xcb_atom_t moveResize = internExisting(c, "_NET_WM_MOVERESIZE");
     const xcb_atom_t supportedAtom = internExisting(c, "_NET_SUPPORTED");
     if (moveResize == XCB_ATOM_NONE || supportedAtom == XCB_ATOM_NONE) return false;
-    const std::vector<xcb_atom_t> supported = readAtomList(c, rootOf(c, w), supportedAtom);
+    const xcb_window_t root = rootOf(c, w);
+    const std::vector<xcb_atom_t> supported = readAtomList(c, root, supportedAtom);
     if (std::find(supported.begin(), supported.end(), moveResize) == supported.end()) return false;
     // The window manager takes the pointer over; our implicit grab must end.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    sendMoveResize(c, w, moveResize, rootPos, direction);
+    sendMoveResize(c, root, w, moveResize, rootPos, direction);
     return true;
 }
 
 void cancelMoveResize(xcb_connection_t* c, xcb_window_t w) {
     constexpr std::uint32_t kCancel = 11;  // _NET_WM_MOVERESIZE_CANCEL
     if (const xcb_atom_t moveResize = internExisting(c, "_NET_WM_MOVERESIZE"); moveResize != XCB_ATOM_NONE)
-        sendMoveResize(c, w, moveResize, QPoint(), kCancel);
+        sendMoveResize(c, rootOf(c, w), w, moveResize, QPoint(), kCancel);
 }
 
 bool leftButtonHeld(xcb_connection_t* c, xcb_window_t w) {
