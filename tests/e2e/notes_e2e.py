@@ -84,6 +84,12 @@ def darkest(pixels):
     return min(sum(p) for row in pixels for p in row)
 
 
+def ink(d, x, y, w, h):
+    """How much darker than the note's blended back colour the darkest
+    pixel of a screen rectangle is (0: nothing drawn there)."""
+    return sum(blend(BACK_COLOUR)) - darkest(region(d, x, y, w, h))
+
+
 class NotesTest(desk.DeskTest):
     """One desk for the class (desk.DeskTest); a fresh program for every
     test, ended after it, so that no note of one test outlives it."""
@@ -218,9 +224,7 @@ class NotesTest(desk.DeskTest):
     # -- what is on the screen
 
     def ink(self, x, y, w, h):
-        """How much darker than the note's blended back colour the darkest
-        pixel of a screen rectangle is (0: nothing drawn there)."""
-        return sum(blend(BACK_COLOUR)) - darkest(region(self.d, x, y, w, h))
+        return ink(self.d, x, y, w, h)
 
     def panel_shown(self, note):
         """The reminder panel's top border drawn across the top of the note

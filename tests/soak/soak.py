@@ -21,8 +21,8 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 import desk  # noqa: E402
 from desk import Desk  # noqa: E402
-from notes_e2e import (BACK_COLOUR, BORDER, COMMAND1, HIDE, INK, LABEL4, NOTE_SIZE, ON_TOP, OPTION2,  # noqa: E402
-                       PANEL, PANEL_BORDER, REMINDERS, ROLL, TEXT3, TWIPS, blend, darkest, px, region)
+from notes_e2e import (BORDER, COMMAND1, HIDE, INK, LABEL4, NOTE_SIZE, ON_TOP, OPTION2,  # noqa: E402
+                       PANEL, PANEL_BORDER, REMINDERS, ROLL, TEXT3, TWIPS, ink, px)
 
 TEXT_POINT = (40, 60)  # into a note's text box, client pixels
 BODY_POINT = (6, 60)  # the note's own body, left of the text box
@@ -247,12 +247,12 @@ class Soak:
     def panel_shown(self, w):
         """The reminder panel's top border drawn across the top of the note."""
         x, y = self.client(w, px(PANEL[0]), px(PANEL[1]))
-        return sum(blend(BACK_COLOUR)) - darkest(region(self.d, x + 10, y, 40, PANEL_BORDER)) > INK
+        return ink(self.d, x + 10, y, 40, PANEL_BORDER) > INK
 
     def option_chosen(self, w, option):
         """The option's radio mark holds its dot."""
         x, y = self.panel_point(w, option[0], option[1], 6, 6)
-        return sum(blend(BACK_COLOUR)) - darkest(region(self.d, x, y, 3, 3)) > INK
+        return ink(self.d, x, y, 3, 3) > INK
 
     def remind(self, w):
         """"Remind At" a few seconds ahead, then "Hide Till Reminder". Each step
