@@ -25,17 +25,6 @@ inline void StartQt() {
     static QApplication app(argc, argv);
 }
 
-}  // namespace fuzz
-
-// Each target including this host is a program of its own: the toolkit starts
-// once, before the first input.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartQt();
-    return 0;
-}
-
-namespace fuzz {
-
 // One input's world: a fake desktop and a toolkit runtime of its own, so that
 // nothing (the fake's records, the runtime's tables) grows from one input to
 // the next; every form and control goes with it.
@@ -51,3 +40,10 @@ public:
 };
 
 }  // namespace fuzz
+
+// Each target including this host is a program of its own: the toolkit starts
+// once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartQt();
+    return 0;
+}
