@@ -51,7 +51,9 @@ void appendPlain(QString& out, QStringView part) {
 }  // namespace
 
 NoteEditor::NoteEditor(QWidget* parent) : QPlainTextEdit(parent) {
+    document()->setUndoRedoEnabled(false);  // the undo kept here is the one step
     connect(document(), &QTextDocument::contentsChange, this, [this](int pos, int, int added) {
+        ++changes_;
         dirtyFrom_ = dirtyFrom_ < 0 ? pos : std::min(dirtyFrom_, pos);
         dirtyTo_ = std::max(dirtyTo_, pos + added);
         if (splitQueued_) return;
@@ -81,11 +83,21 @@ QString NoteEditor::textBetween(int from, int to) const {
 
 QString NoteEditor::text() const { return textBetween(0, document()->characterCount() - 1); }
 
+int NoteEditor::positionOf(int offset) const {
+    int plain = 0;  // where the block starts in text()
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const int length = b.length() - 1;
+        if (offset <= plain + length) return b.position() + offset - plain;
+        plain += length + (continues(b.next()) ? 0 : 1);
+    }
+    return document()->characterCount() - 1;
+}
+
 void NoteEditor::setText(const QString& text) {
     setPlainText(QString());
     QTextCursor c(document());
     insertPieces(c, text);
-    document()->clearUndoRedoStacks();
+    undo_ = {};
     document()->setModified(false);
     c.movePosition(QTextCursor::Start);
     setTextCursor(c);
@@ -166,10 +178,13 @@ void NoteEditor::splitLongBlocks() {
 void NoteEditor::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source || !source->hasText()) return;
     while (pasted_ < pasting_.size()) pasteSlice();  // an earlier paste first, whole
+    const quint64 changes = changes_;
+    std::optional<UndoState> replaced = beginStep(Step::Other);
     pasting_ = source->text();
     pasted_ = 0;
     pasteCursor_ = textCursor();
     pasteSlice();
+    afterEdit(Step::Other, std::move(replaced), changes);
 }
 
 void NoteEditor::pasteSlice() {
@@ -203,6 +218,16 @@ QMimeData* NoteEditor::createMimeDataFromSelection() const {
 
 void NoteEditor::keyPressEvent(QKeyEvent* event) {
     if (isReadOnly()) return QPlainTextEdit::keyPressEvent(event);
+    if (event->matches(QKeySequence::Undo)) return undo();
+    if (event->matches(QKeySequence::Redo)) return redo();
+    const Step kind = stepOf(event);
+    const quint64 changes = changes_;
+    std::optional<UndoState> replaced = beginStep(kind);
+    editByKey(event);
+    afterEdit(kind, std::move(replaced), changes);
+}
+
+void NoteEditor::editByKey(QKeyEvent* event) {
     QTextCursor c = textCursor();
     if (event->matches(QKeySequence::InsertParagraphSeparator)) {
         // Qt's own break would copy the block's mark, and a real line break
