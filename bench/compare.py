@@ -87,8 +87,9 @@ class Results:
         self.retries = {"nimbet": 0, "floor": 0}
         self.remind = None
         self.skipped = None
-        self.paste = {f.get("label"): f for k, f in records(os.path.join(folder, "paste-session.txt"))
-                      if k == "paste"}
+        paste_records = records(os.path.join(folder, "paste-session.txt"))
+        self.paste = {f.get("label"): f for k, f in paste_records if k == "paste"}
+        self.repaste = next((f for k, f in paste_records if k == "repaste"), None)
         for p in PROGRAMS:
             runs = [f for k, f in records(os.path.join(folder, p + "-start.txt"))
                     if k == "start" and f.get("warmup") == "0"]
@@ -241,6 +242,17 @@ def build_table(r):
         add("Paste of 5 MB, %s: to the text drawn, ms" % what, (num(f.get("shown_ms")), None, None), 0,
             ratios=False)
 
+    f = r.repaste
+    if f:
+        kept = {k: None if num(f.get(k + "_after_kib")) is None or num(f.get(k + "_before_kib")) is None
+                else num(f.get(k + "_after_kib")) - num(f.get(k + "_before_kib")) for k in ("anon", "rss")}
+        # One paste's text in the toolkit's strings (two bytes a character): what each
+        # paste would keep if the note held on to the text it replaced.
+        one_paste = 5e6 * 2 / 1024
+        add("Pasting 5 MB over a note's text %s more times: heap kept, KiB (RssAnon)" % f.get("times"),
+            (kept["anon"], None, None), 0, "< %d (one paste's text)" % one_paste, lt(kept["anon"], one_paste), False)
+        add("The same: resident memory kept, KiB (VmRSS)", (kept["rss"], None, None), 0, ratios=False)
+
     s = r.skipped
     if s:
         sk = num(s.get("skipped"))
@@ -291,6 +303,17 @@ def details(r):
                  for t in threads]
         f = r.idle.get((p, label), {})
         out.append("- Idle %s, %s, over %s s: %s." % (label, NAMES[p], f.get("seconds", "?"), "; ".join(parts)))
+    f = r.repaste
+    if f:
+        kept = {k: None if num(f.get(k + "_after_kib")) is None or num(f.get(k + "_before_kib")) is None
+                else num(f.get(k + "_after_kib")) - num(f.get(k + "_before_kib")) for k in ("anon", "rss")}
+        # One paste's text in the toolkit's strings (two bytes a character): what each
+        # paste would keep if the note held on to the text it replaced.
+        one_paste = 5e6 * 2 / 1024
+        add("Pasting 5 MB over a note's text %s more times: heap kept, KiB (RssAnon)" % f.get("times"),
+            (kept["anon"], None, None), 0, "< %d (one paste's text)" % one_paste, lt(kept["anon"], one_paste), False)
+        add("The same: resident memory kept, KiB (VmRSS)", (kept["rss"], None, None), 0, ratios=False)
+
     s = r.skipped
     if s:
         out.append("- 1,000 ms timer: %s ticks over %s seconds of the clock, %s skipped, %s seen twice, "
@@ -380,7 +403,11 @@ METHOD = """\
   fresh note's text, sends ctrl+v (`xdotool key`), and at once clicks
   Create: the time from the key to that click's note mapped is the time the
   program took to answer a click during the paste; the time to the text drawn
-  is when the note's first line shows the pasted text.
+  is when the note's first line shows the pasted text. Then the 5,000,000
+  characters of one line are pasted over the whole text of one note (ctrl+a,
+  ctrl+v) 7 times, each once the program has used no CPU for 1.5 s: the
+  memory kept is the change from after the second (the note and its one
+  step to undo both full) to after the seventh.
 - Skipped seconds: `bench/skipped_seconds` runs a `forms::Timer` of 1,000 ms
   on `QtDesktop` alongside all of the above, reads the local time of day at
   each tick and counts the seconds no tick saw.

@@ -19,6 +19,10 @@
 //                            by xdotool) and at once clicks Create: the ms
 //                            from the paste to that click's note mapped, and
 //                            to the pasted text drawn
+//         repaste LABEL N    clicks into the last note's text and pastes over
+//                            its whole text (ctrl+a, ctrl+v) 2 + N times, each
+//                            once the program is quiet again: the heap and
+//                            VmRSS after the first 2 and after the N more
 //         run SHELL-COMMAND  runs a command (say, to change the desktop) and
 //                            waits for it
 //
@@ -721,6 +725,46 @@ bool Paste(Session& s, const std::string& label) {
     return shown >= 0;
 }
 
+// Waits until the program has used no CPU for quietMs, or limitMs went by.
+void SettleQuiet(Session& s, double quietMs, double limitMs) {
+    const double end = NowMs() + limitMs;
+    double quietSince = NowMs(), cpu = CpuMs(s.ch.pid);
+    while (NowMs() < end && NowMs() - quietSince < quietMs) {
+        s.w.Settle(100);
+        const double now = CpuMs(s.ch.pid);
+        if (now - cpu > 0.5) quietSince = NowMs();
+        cpu = now;
+    }
+}
+
+bool Repaste(Session& s, const std::string& label, int times) {
+    if (s.notes.empty()) {
+        std::fprintf(stderr, "xwatch: repaste needs a note\n");
+        return false;
+    }
+    auto at = s.w.RootPosition(s.notes.back());
+    if (!at) return false;
+    s.w.Click(at->first + kTextX + 40, at->second + kTextY + 40);
+    s.w.Settle(500);
+    const std::string p = "/proc/" + std::to_string(s.ch.pid) + "/status";
+    long anonBefore = 0, rssBefore = 0;
+    // The first two fill the note and whatever it keeps to undo one paste.
+    for (int i = 0; i < 2 + times; ++i) {
+        if (i == 2) {
+            const std::string status = ReadFile(p);
+            anonBefore = Field(status, "RssAnon");
+            rssBefore = Field(status, "VmRSS");
+        }
+        if (std::system("xdotool key ctrl+a ctrl+v") != 0) return false;
+        SettleQuiet(s, 1500, 120000);
+    }
+    const std::string status = ReadFile(p);
+    std::printf("repaste label=%s times=%d anon_before_kib=%ld anon_after_kib=%ld rss_before_kib=%ld rss_after_kib=%ld\n",
+                label.c_str(), times, anonBefore, Field(status, "RssAnon"), rssBefore, Field(status, "VmRSS"));
+    std::fflush(stdout);
+    return true;
+}
+
 int CmdSession(const Options& o) {
     Watcher w;
     Child ch = Spawn(o);
@@ -759,6 +803,8 @@ int CmdSession(const Options& o) {
             ok = Remind(s, std::atoi(arg));
         } else if (c == "paste") {
             ok = Paste(s, arg);
+        } else if (c == "repaste") {
+            ok = Repaste(s, arg, num > 0 ? int(num) : 5);
         } else if (c == "run") {
             std::string command = line + std::strspn(line, " \t") + 3;
             std::fflush(stdout);

@@ -184,6 +184,26 @@ class Accessibility(NotesTest):
         self.d.wait_for(lambda: note not in self.mapped_windows(), 5, what="the note closed by Space")
         self.assertTrue(self.alive())
 
+    def test_typing_undone_and_redone_by_keys_one_step(self):
+        note = self.create_note()
+        self.wait_frame("Note: Set Note Here")
+        self.d.run(["xdotool", "windowactivate", "--sync", str(note)], check=False)
+        self.d.wait_for(lambda: self.d.active_window() == note, 5, what="the note active")
+        self.d.key("ctrl+Home")
+        self.d.type_text("Milk ")
+        self.wait_frame("Note: Milk Set Note Here")
+        self.d.key("End")
+        self.d.type_text("!")
+        self.wait_frame("Note: Milk Set Note Here!")
+        # Only the last step comes back out, however often undo is asked.
+        self.d.key("ctrl+z", "ctrl+z")
+        self.d.wait_for(lambda: self.frame("Note: Milk Set Note Here!") is None, 5, what="the last step undone")
+        time.sleep(0.5)  # time for the second undo to take the typing before, were it kept
+        self.assertIsNotNone(self.frame("Note: Milk Set Note Here"))
+        self.d.key("ctrl+shift+z")
+        self.wait_frame("Note: Milk Set Note Here!")
+        self.assertTrue(self.alive())
+
     def test_a_note_back_at_its_reminder_is_announced_without_the_focus(self):
         Atspi, GLib = self.Atspi, self.GLib
         events = []
