@@ -244,14 +244,15 @@ def build_table(r):
 
     f = r.repaste
     if f:
-        kept = {k: None if num(f.get(k + "_after_kib")) is None or num(f.get(k + "_before_kib")) is None
-                else num(f.get(k + "_after_kib")) - num(f.get(k + "_before_kib")) for k in ("anon", "rss")}
+        def kept(key):
+            after, before = num(f.get(key + "_after_kib")), num(f.get(key + "_before_kib"))
+            return None if after is None or before is None else after - before
         # One paste's text in the toolkit's strings (two bytes a character): what each
         # paste would keep if the note held on to the text it replaced.
         one_paste = 5e6 * 2 / 1024
         add("Pasting 5 MB over a note's text %s more times: heap kept, KiB (RssAnon)" % f.get("times"),
-            (kept["anon"], None, None), 0, "< %d (one paste's text)" % one_paste, lt(kept["anon"], one_paste), False)
-        add("The same: resident memory kept, KiB (VmRSS)", (kept["rss"], None, None), 0, ratios=False)
+            (kept("anon"), None, None), 0, "< %d (one paste's text)" % one_paste, lt(kept("anon"), one_paste), False)
+        add("The same: resident memory kept, KiB (VmRSS)", (kept("rss"), None, None), 0, ratios=False)
 
     s = r.skipped
     if s:
@@ -303,17 +304,6 @@ def details(r):
                  for t in threads]
         f = r.idle.get((p, label), {})
         out.append("- Idle %s, %s, over %s s: %s." % (label, NAMES[p], f.get("seconds", "?"), "; ".join(parts)))
-    f = r.repaste
-    if f:
-        kept = {k: None if num(f.get(k + "_after_kib")) is None or num(f.get(k + "_before_kib")) is None
-                else num(f.get(k + "_after_kib")) - num(f.get(k + "_before_kib")) for k in ("anon", "rss")}
-        # One paste's text in the toolkit's strings (two bytes a character): what each
-        # paste would keep if the note held on to the text it replaced.
-        one_paste = 5e6 * 2 / 1024
-        add("Pasting 5 MB over a note's text %s more times: heap kept, KiB (RssAnon)" % f.get("times"),
-            (kept["anon"], None, None), 0, "< %d (one paste's text)" % one_paste, lt(kept["anon"], one_paste), False)
-        add("The same: resident memory kept, KiB (VmRSS)", (kept["rss"], None, None), 0, ratios=False)
-
     s = r.skipped
     if s:
         out.append("- 1,000 ms timer: %s ticks over %s seconds of the clock, %s skipped, %s seen twice, "
