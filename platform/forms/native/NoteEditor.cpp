@@ -178,13 +178,12 @@ void NoteEditor::splitLongBlocks() {
 void NoteEditor::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source || !source->hasText()) return;
     while (pasted_ < pasting_.size()) pasteSlice();  // an earlier paste first, whole
-    const quint64 changes = changes_;
-    std::optional<UndoState> replaced = beginStep(Step::Other);
-    pasting_ = source->text();
-    pasted_ = 0;
-    pasteCursor_ = textCursor();
-    pasteSlice();
-    afterEdit(Step::Other, std::move(replaced), changes);
+    editAsStep(Step::Other, [&] {
+        pasting_ = source->text();
+        pasted_ = 0;
+        pasteCursor_ = textCursor();
+        pasteSlice();
+    });
 }
 
 void NoteEditor::pasteSlice() {
@@ -220,11 +219,7 @@ void NoteEditor::keyPressEvent(QKeyEvent* event) {
     if (isReadOnly()) return QPlainTextEdit::keyPressEvent(event);
     if (event->matches(QKeySequence::Undo)) return undo();
     if (event->matches(QKeySequence::Redo)) return redo();
-    const Step kind = stepOf(event);
-    const quint64 changes = changes_;
-    std::optional<UndoState> replaced = beginStep(kind);
-    editByKey(event);
-    afterEdit(kind, std::move(replaced), changes);
+    editAsStep(stepOf(event), [&] { editByKey(event); });
 }
 
 void NoteEditor::editByKey(QKeyEvent* event) {

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 
 #include <optional>
+#include <utility>
 
 namespace forms {
 
@@ -48,8 +49,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // Inserts text at the cursor, in pieces, as one step to undo (joined to
-    // the step before when asked).
+    // Inserts text at the cursor, in pieces, as one edit block (joined to
+    // the block before when asked).
     void insertPieces(QTextCursor& cursor, QStringView text, bool join = false);
     // Goes on with a paste too long for one turn of the event loop.
     void pasteSlice();
@@ -78,6 +79,13 @@ private:
     // leaves the step before it to undo; a key's edit marks where its run
     // goes on.
     void afterEdit(Step kind, std::optional<UndoState> replaced, quint64 changesBefore);
+    template <class Edit>
+    void editAsStep(Step kind, Edit&& edit) {
+        const quint64 changes = changes_;
+        std::optional<UndoState> replaced = beginStep(kind);
+        edit();
+        afterEdit(kind, std::move(replaced), changes);
+    }
     // The edits of a key, the undo state aside.
     void editByKey(QKeyEvent* event);
     // Puts the text the undo state holds back, changing only what differs.

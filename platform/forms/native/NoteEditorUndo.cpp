@@ -81,19 +81,11 @@ void NoteEditor::swapWithUndoText() {
 
 void NoteEditor::inputMethodEvent(QInputMethodEvent* event) {
     const bool edits = !isReadOnly() && (!event->commitString().isEmpty() || event->replacementLength() > 0);
-    const Step kind = edits ? Step::Typing : Step::None;
-    const quint64 changes = changes_;
-    std::optional<UndoState> replaced = beginStep(kind);
-    QPlainTextEdit::inputMethodEvent(event);
-    afterEdit(kind, std::move(replaced), changes);
+    editAsStep(edits ? Step::Typing : Step::None, [&] { QPlainTextEdit::inputMethodEvent(event); });
 }
 
 void NoteEditor::dropEvent(QDropEvent* event) {
-    const Step kind = isReadOnly() ? Step::None : Step::Other;
-    const quint64 changes = changes_;
-    std::optional<UndoState> replaced = beginStep(kind);
-    QPlainTextEdit::dropEvent(event);
-    afterEdit(kind, std::move(replaced), changes);
+    editAsStep(isReadOnly() ? Step::None : Step::Other, [&] { QPlainTextEdit::dropEvent(event); });
 }
 
 void NoteEditor::contextMenuEvent(QContextMenuEvent* event) {
@@ -111,11 +103,10 @@ void NoteEditor::contextMenuEvent(QContextMenuEvent* event) {
         } else if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-delete")) {
             const bool cutting = name == QLatin1String("edit-cut");
             act = [this, cutting] {
-                const quint64 changes = changes_;
-                std::optional<UndoState> replaced = beginStep(Step::Other);
-                if (cutting) cut();
-                else textCursor().removeSelectedText();
-                afterEdit(Step::Other, std::move(replaced), changes);
+                editAsStep(Step::Other, [&] {
+                    if (cutting) cut();
+                    else textCursor().removeSelectedText();
+                });
             };
         } else {
             continue;
