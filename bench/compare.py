@@ -244,15 +244,15 @@ def build_table(r):
 
     f = r.repaste
     if f:
-        def kept(key):
-            after, before = num(f.get(key + "_after_kib")), num(f.get(key + "_before_kib"))
-            return None if after is None or before is None else after - before
+        first, second = num(f.get("first_half_peak_kib")), num(f.get("second_half_peak_kib"))
+        growth = None if first is None or second is None else second - first
         # One paste's text in the toolkit's strings (two bytes a character): what each
-        # paste would keep if the note held on to the text it replaced.
+        # paste would add if the note held on to the text it replaced.
         one_paste = 5e6 * 2 / 1024
-        add("Pasting 5 MB over a note's text %s more times: heap kept, KiB (RssAnon)" % f.get("times"),
-            (kept("anon"), None, None), 0, "< %d (one paste's text)" % one_paste, lt(kept("anon"), one_paste), False)
-        add("The same: resident memory kept, KiB (VmRSS)", (kept("rss"), None, None), 0, ratios=False)
+        add("Pasting 5 MB over a note's text %s times: heap growth, KiB (highest RssAnon of the second half "
+            "less that of the first)" % f.get("times"), (growth, None, None), 0,
+            "< %d (one paste's text)" % one_paste, lt(growth, one_paste), False)
+        add("The same: highest heap of the second half, KiB", (second, None, None), 0, ratios=False)
 
     s = r.skipped
     if s:
@@ -395,9 +395,10 @@ METHOD = """\
   program took to answer a click during the paste; the time to the text drawn
   is when the note's first line shows the pasted text. Then the 5,000,000
   characters of one line are pasted over the whole text of one note (ctrl+a,
-  ctrl+v) 7 times, each once the program has used no CPU for 1.5 s: the
-  memory kept is the change from after the second (the note and its one
-  step to undo both full) to after the seventh.
+  ctrl+v) 22 times, each once the program has used under 5 % of a core for
+  1.5 s. After the first two (the note and its one step to undo both full)
+  the heap goes up and down as Qt's document compacts its text; the growth
+  is the highest heap after pastes 13–22 less the highest after 3–12.
 - Skipped seconds: `bench/skipped_seconds` runs a `forms::Timer` of 1,000 ms
   on `QtDesktop` alongside all of the above, reads the local time of day at
   each tick and counts the seconds no tick saw.

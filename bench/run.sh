@@ -155,7 +155,7 @@ session() {  # result name, home name, command...; the session's commands on std
 paste_run() {
   local paste_bin=$build/bench/paste_source
   # Each paste goes into a fresh note: the one the click after the last paste made.
-  say "long paste: 5 MB in one line, then in lines of 60, then 7 times over a note's text"
+  say "long paste: 5 MB in one line, then in lines of 60, then 22 times over a note's text"
   {
     echo "settle 3000"
     echo "create 1 500"
@@ -168,7 +168,7 @@ paste_run() {
     echo "mem pasted"
     # Pasted over and over a note's text: what the note keeps must not grow.
     echo "run '$paste_bin' line 5 >>'$out/paste-source.log' 2>&1 & sleep 2"
-    echo "repaste over 5"
+    echo "repaste over 20"
   } | session paste paste "$note_bin"
 }
 if [ "${BENCH_ONLY:-}" = paste ]; then

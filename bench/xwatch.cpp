@@ -21,8 +21,9 @@
 //                            to the pasted text drawn
 //         repaste LABEL N    clicks into the last note's text and pastes over
 //                            its whole text (ctrl+a, ctrl+v) 2 + N times, each
-//                            once the program is quiet again: the heap and
-//                            VmRSS after the first 2 and after the N more
+//                            once the program is quiet again: the heap after
+//                            each, and the highest of the first and the
+//                            second half of the N
 //         run SHELL-COMMAND  runs a command (say, to change the desktop) and
 //                            waits for it
 //
@@ -45,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -725,15 +727,18 @@ bool Paste(Session& s, const std::string& label) {
     return shown >= 0;
 }
 
-// Waits until the program has used no CPU for quietMs, or limitMs went by.
+// Waits until the program has used under 5 % of a core over the last
+// quietMs (its timers tick meanwhile), or limitMs went by.
 void SettleQuiet(Session& s, double quietMs, double limitMs) {
-    const double end = NowMs() + limitMs;
-    double quietSince = NowMs(), cpu = CpuMs(s.ch.pid);
-    while (NowMs() < end && NowMs() - quietSince < quietMs) {
+    const double start = NowMs();
+    std::deque<std::pair<double, double>> seen;  // (when, CPU ms)
+    while (NowMs() < start + limitMs) {
         s.w.Settle(100);
-        const double now = CpuMs(s.ch.pid);
-        if (now - cpu > 0.5) quietSince = NowMs();
-        cpu = now;
+        seen.emplace_back(NowMs(), CpuMs(s.ch.pid));
+        while (seen.size() > 1 && seen.back().first - seen[1].first >= quietMs) seen.pop_front();
+        if (seen.back().first - seen.front().first >= quietMs &&
+            seen.back().second - seen.front().second < 0.05 * quietMs)
+            return;
     }
 }
 
@@ -747,20 +752,20 @@ bool Repaste(Session& s, const std::string& label, int times) {
     s.w.Click(at->first + kTextX + 40, at->second + kTextY + 40);
     s.w.Settle(500);
     const std::string p = "/proc/" + std::to_string(s.ch.pid) + "/status";
-    long anonBefore = 0, rssBefore = 0;
-    // The first two fill the note and whatever it keeps to undo one paste.
+    // The first two fill the note and what it keeps to undo one paste; of
+    // the rest, the highest heap of the first half against the second's.
+    long peak[2] = {0, 0};
     for (int i = 0; i < 2 + times; ++i) {
-        if (i == 2) {
-            const std::string status = ReadFile(p);
-            anonBefore = Field(status, "RssAnon");
-            rssBefore = Field(status, "VmRSS");
-        }
         if (std::system("xdotool key ctrl+a ctrl+v") != 0) return false;
         SettleQuiet(s, 1500, 120000);
+        const std::string status = ReadFile(p);
+        const long anon = Field(status, "RssAnon");
+        if (i >= 2) peak[i - 2 >= times / 2] = std::max(peak[i - 2 >= times / 2], anon);
+        std::printf("repaste-step label=%s i=%d anon_kib=%ld rss_kib=%ld cpu_ms=%.1f\n", label.c_str(), i + 1, anon,
+                    Field(status, "VmRSS"), CpuMs(s.ch.pid));
     }
-    const std::string status = ReadFile(p);
-    std::printf("repaste label=%s times=%d anon_before_kib=%ld anon_after_kib=%ld rss_before_kib=%ld rss_after_kib=%ld\n",
-                label.c_str(), times, anonBefore, Field(status, "RssAnon"), rssBefore, Field(status, "VmRSS"));
+    std::printf("repaste label=%s times=%d first_half_peak_kib=%ld second_half_peak_kib=%ld\n", label.c_str(), times,
+                peak[0], peak[1]);
     std::fflush(stdout);
     return true;
 }
