@@ -246,7 +246,7 @@ def build_table(r):
     if f:
         first, second = num(f.get("first_half_peak_kib")), num(f.get("second_half_peak_kib"))
         growth = None if first is None or second is None else second - first
-        # One paste's text in the toolkit's strings (two bytes a character): what each
+        # One paste's text in Qt's strings (two bytes a character): what each
         # paste would add if the note held on to the text it replaced.
         one_paste = 5e6 * 2 / 1024
         add("Pasting 5 MB over a note's text %s times: heap growth, KiB (highest RssAnon of the second half "
