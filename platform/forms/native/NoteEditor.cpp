@@ -103,9 +103,8 @@ void NoteEditor::setText(const QString& text) {
     setTextCursor(c);
 }
 
-void NoteEditor::insertPieces(QTextCursor& cursor, QStringView text, bool join) {
-    if (join) cursor.joinPreviousEditBlock();
-    else cursor.beginEditBlock();
+void NoteEditor::insertPieces(QTextCursor& cursor, QStringView text) {
+    cursor.beginEditBlock();
     cursor.removeSelectedText();
     const QTextBlockFormat plain = formatOf(cursor.blockFormat(), false);
     const QTextBlockFormat continued = formatOf(plain, true);
@@ -148,7 +147,7 @@ void NoteEditor::splitLongBlocks() {
     bool editing = false;
     auto edit = [&] {
         if (editing) return;
-        c.joinPreviousEditBlock();  // undone with the edit that made it
+        c.beginEditBlock();
         editing = true;
     };
     while (b.isValid() && (stop < 0 || b.position() <= stop)) {
@@ -194,7 +193,7 @@ void NoteEditor::pasteSlice() {
         pasting_.at(pasted_ + take) == u'\n')
         ++take;
     const bool followed = !first && textCursor().position() == pasteCursor_.position();
-    insertPieces(pasteCursor_, QStringView(pasting_).mid(pasted_, take), !first);
+    insertPieces(pasteCursor_, QStringView(pasting_).mid(pasted_, take));
     pasted_ += take;
     if (first || followed) {
         setTextCursor(pasteCursor_);

@@ -49,9 +49,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // Inserts text at the cursor, in pieces, as one edit block (joined to
-    // the block before when asked).
-    void insertPieces(QTextCursor& cursor, QStringView text, bool join = false);
+    // Inserts text at the cursor, in pieces, as one edit block.
+    void insertPieces(QTextCursor& cursor, QStringView text);
     // Goes on with a paste too long for one turn of the event loop.
     void pasteSlice();
     // Splits the blocks that edits have grown past MaxPiece.
