@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 from desk import Desk  # noqa: E402
 import tray_e2e as t  # noqa: E402
+import reminder_seen  # noqa: E402
 import wayland_input  # noqa: E402
 from notes_e2e import (ABOVE, BACK_COLOUR, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,  # noqa: E402
                        OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
@@ -72,7 +73,7 @@ NOTES = [
 BEGIN = "<!-- desktops:begin (written by make desktops) -->"
 END = "<!-- desktops:end -->"
 STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
-         "grip", "roll-up", "hide till a reminder, back in place", "tray menu", "Exit"]
+         "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", "tray menu", "Exit"]
 EXIT_ROW = 4  # "Exit" among the tray menu's commands
 
 
@@ -258,6 +259,14 @@ class Scenario:
         return ok, "back %s%s" % ("in place" if after == before else "at %s, was %s" % (fmt(after), fmt(before)),
                                   "" if hidden else " (hidden too late to tell)")
 
+    def reminder_seen(self):
+        """Hidden till a reminder while an active xmessage covers its place:
+        back above it, the focus left in it."""
+        seen = reminder_seen.cover_and_remind(self.h, self.note)
+        self.shot("reminder-seen")
+        self.d.kill(seen["cover_proc"])
+        return seen["above"] and seen["drawn"] and seen["focus_kept"], seen["text"]
+
     def status_tray_menu(self):
         """A bar that the tests' pointer reaches (waybar on sway): a right
         click on the icon, the menu it draws read off the screen, Load
@@ -399,6 +408,7 @@ class Scenario:
                 self.step("grip", self.grip)
             self.shot("note")
             self.step("hide till a reminder, back in place", self.hide_and_remind)
+            self.step("reminder seen", self.reminder_seen)
         self.step("tray menu", self.tray_menu)
         self.step("Exit", self.exit)
         return self.results
