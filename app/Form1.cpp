@@ -125,6 +125,10 @@ void Form1::Form_Load() {
     ShellIcon1.setVisible(True);
 }
 
+// The corner moved with the screens or the panel: the launcher goes where
+// its Load would have put it on the desktop as it is now.
+void Form1::Form_DisplayChange() { PerfectBottomRight::PlaceBottomRight(*this); }
+
 // Minimized, the launcher hides: the tray menu is then its only way back.
 void Form1::Form_Resize() {
     if (WindowState() == 1) Hide();

@@ -26,6 +26,7 @@ public:
     void Form_Load() override;
     void Form_Resize() override;
     void Form_Unload(forms::Integer& Cancel) override;
+    void Form_DisplayChange() override;
     void Picture1_Click();
     void Picture2_Click();
     void Command1_Click();

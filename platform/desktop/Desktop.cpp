@@ -15,4 +15,9 @@ Desktop& current() {
 
 void install(Desktop* desktop) { installed = desktop; }
 
+Point PrimaryOrigin() {
+    const std::vector<Rect> all = current().screens();
+    return all.empty() ? Point{} : Point{all.front().left, all.front().top};
+}
+
 }  // namespace desktop

@@ -98,8 +98,17 @@ public:
     virtual void releaseCapture() = 0;
 
     // Shell.
+    // The primary screen; the panel beside its bottom-right corner, in root
+    // pixels. Every position the toolkit gives counts from the primary's
+    // top-left (the first of screens()).
     virtual ScreenMetrics screen() = 0;
     virtual std::optional<Panel> panel() = 0;
+    // Every screen's rectangle in root pixels, the primary first; empty when
+    // there is one screen at 0, 0 of the size screen() gives.
+    virtual std::vector<Rect> screens() { return {}; }
+    // Runs when screens come, go or change size, another becomes the primary,
+    // or the panels change what they keep of the primary.
+    virtual void onDisplayChange(std::function<void()> handler) { (void)handler; }
     virtual void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) = 0;
     virtual void trayModify(TrayKey key, const Image& icon, const std::string& tip) = 0;
     virtual void trayDelete(TrayKey key) = 0;
@@ -142,5 +151,9 @@ public:
 // The desktop the toolkit talks to. Set once at start (or by a test fixture).
 Desktop& current();
 void install(Desktop* desktop);
+
+// The primary screen's top-left in root pixels: where the toolkit's
+// positions count from.
+Point PrimaryOrigin();
 
 }  // namespace desktop

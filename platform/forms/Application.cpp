@@ -34,10 +34,26 @@ struct Runtime::State {
     QObject collector;
 };
 
+namespace {
+
+// As the system does after a display change: every window hears of it (the
+// launcher places itself again), then one left off every screen is moved
+// onto the nearest.
+void DisplayChanged() {
+    if (!installed || Ended()) return;
+    for (Form* f : Forms())
+        if (f->Loaded() && !Ended()) f->DisplayChanged();
+    for (Form* f : Forms())
+        if (f->Loaded() && !Ended()) f->KeepReachable();
+}
+
+}  // namespace
+
 Runtime::Runtime(desktop::Desktop& desktop) : state_(std::make_unique<State>()) {
     desktop::install(&desktop);
     win32::Install(&state_->calls);
     installed = state_.get();
+    desktop.onDisplayChange([] { DisplayChanged(); });
 }
 
 Runtime::~Runtime() {
@@ -48,6 +64,7 @@ Runtime::~Runtime() {
     // Widgets and timers deleted later by the forms go now.
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (installed == state_.get()) {
+        desktop::current().onDisplayChange({});
         installed = nullptr;
         win32::Install(nullptr);
         desktop::install(nullptr);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/NearestScreen.h"
 #include "platform/desktop/qt/NativeWindows.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/CommandOrigin.h"
@@ -126,21 +127,28 @@ void Form::setClientSize(Single scaleWidth, Single scaleHeight) {
 Single Form::ScaleWidth() const { return width_ - 2 * BorderTwipsX(); }
 Single Form::ScaleHeight() const { return height_ - 2 * BorderTwipsY(); }
 
+// Left and Top count from the primary screen's top-left; the window lives
+// on the whole root.
+QPoint Form::RootPosition() const {
+    const desktop::Point origin = desktop::PrimaryOrigin();
+    return QPoint(origin.x + PixelsX(left_), origin.y + PixelsY(top_));
+}
+
 void Form::PlaceNative() {
     window_->resize(std::max(1, PixelsX(width_)), std::max(1, PixelsY(height_)));
-    if (placedByProgram_) window_->move(PixelsX(left_), PixelsY(top_));
+    if (placedByProgram_) window_->move(RootPosition());
 }
 
 void Form::setLeft(Single left) {
     left_ = left;
     placedByProgram_ = true;
-    window_->move(PixelsX(left_), PixelsY(top_));
+    window_->move(RootPosition());
 }
 
 void Form::setTop(Single top) {
     top_ = top;
     placedByProgram_ = true;
-    window_->move(PixelsX(left_), PixelsY(top_));
+    window_->move(RootPosition());
 }
 
 void Form::setWidth(Single width) {
@@ -264,9 +272,40 @@ void Form::Shutdown() {
 // itself; a window the user moved would be placed anew on its next map.
 void Form::KeepPlaceOnShow() {
     if (!shownOnce_ || window_->isVisible()) return;
-    const QPoint at(PixelsX(left_), PixelsY(top_));
+    if (keepOnScreensWhenShown_) {
+        keepOnScreensWhenShown_ = false;
+        KeepOnScreens();
+    }
+    const QPoint at = RootPosition();
     window_->move(at);
     if (QWindow* h = window_->windowHandle()) h->setPosition(at);
+}
+
+void Form::DisplayChanged() {
+    // The same place on the root may now count from another origin.
+    NativeMoved();
+    Fire(*this, [this] { Form_DisplayChange(); });
+}
+
+void Form::KeepReachable() {
+    if (!loaded_ || !shownOnce_) return;
+    if (window_->isVisible()) KeepOnScreens();
+    else keepOnScreensWhenShown_ = true;
+}
+
+void Form::KeepOnScreens() {
+    std::vector<desktop::Rect> screens = desktop::current().screens();
+    if (screens.empty())
+        screens.push_back({0, 0, PixelsX(Screen.Width()), PixelsY(Screen.Height())});
+    const QPoint at = RootPosition();
+    const desktop::Rect now{at.x(), at.y(), std::max(1, PixelsX(width_)), std::max(1, PixelsY(height_))};
+    const desktop::Rect kept = desktop::KeptOnScreens(now, screens);
+    if (kept == now) return;
+    const desktop::Point origin = desktop::PrimaryOrigin();
+    if (kept.left != now.left) left_ = TwipsX(kept.left - origin.x);
+    if (kept.top != now.top) top_ = TwipsY(kept.top - origin.y);
+    window_->move(RootPosition());
+    if (QWindow* h = window_->windowHandle()) h->setPosition(RootPosition());
 }
 
 bool Form::PressCancel() {
@@ -383,7 +422,8 @@ void Form::NativeResized() {
 }
 
 void Form::NativeMoved() {
-    const QPoint pos = window_->pos();
+    const desktop::Point origin = desktop::PrimaryOrigin();
+    const QPoint pos = window_->pos() - QPoint(origin.x, origin.y);
     if (pos.x() != PixelsX(left_)) left_ = TwipsX(pos.x());
     if (pos.y() != PixelsY(top_)) top_ = TwipsY(pos.y());
 }

@@ -10,6 +10,7 @@
 #include "platform/win32/Handles.h"
 
 class QWidget;
+class QPoint;
 
 namespace forms {
 
@@ -92,6 +93,8 @@ public:
     virtual void Form_MouseDown(Integer, Integer, Single, Single) {}
     virtual void Form_MouseUp(Integer, Integer, Single, Single) {}
     virtual void Form_MouseMove(Integer, Integer, Single, Single) {}
+    // The screens changed, or what the panels keep of the primary one.
+    virtual void Form_DisplayChange() {}
 
     // Container.
     Form& OwnerForm() override { return *this; }
@@ -116,6 +119,12 @@ public:
     void NativeMoved();
     void NativeStateChanged(bool minimized);
     void NativeCloseRequested();
+    // The screens changed: Left and Top count from the primary's top-left
+    // again, then the form's DisplayChange event runs.
+    void DisplayChanged();
+    // After a screen change: a shown window not wholly on a screen moves onto
+    // the nearest one; a hidden one does when it is shown again.
+    void KeepReachable();
     void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
     void Paint(void* painter);
     void Shutdown();   // End: the window goes without events
@@ -143,6 +152,8 @@ private:
     void RaiseResize();
     void RaiseFirstShowResize();
     void KeepPlaceOnShow();
+    void KeepOnScreens();
+    QPoint RootPosition() const;
     Single BorderTwipsX() const;
     Single BorderTwipsY() const;
 
@@ -164,6 +175,7 @@ private:
     bool exposed_ = false;
     bool unloaded_ = false;
     bool placedByProgram_ = false;
+    bool keepOnScreensWhenShown_ = false;
     bool hideWhenTrayShows_ = false;  // minimized, kept on the screen while no tray shows the icon
 };
 

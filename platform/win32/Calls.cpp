@@ -101,9 +101,10 @@ Long SetLayeredWindowAttributes(Long hWnd, Long, std::uint8_t bAlpha, Long dwFla
 
 Long GetCursorPos(POINTAPI& lpPoint) {
     Require("GetCursorPos");
-    const desktop::Point p = desktop::current().pointer();
-    lpPoint.x = p.x;
-    lpPoint.y = p.y;
+    // Screen positions count from the primary screen's top-left.
+    const desktop::Point p = desktop::current().pointer(), origin = desktop::PrimaryOrigin();
+    lpPoint.x = p.x - origin.x;
+    lpPoint.y = p.y - origin.y;
     return 1;
 }
 
@@ -117,7 +118,8 @@ Long TrackPopupMenu(Long hMenu, Long, Long x, Long y, Long, Long hWnd, const REC
     if (!WindowOfMenu(hMenu)) return 0;
     std::vector<desktop::MenuEntry> entries;
     for (const auto& e : kSystemMenu) entries.push_back({e.text, true});
-    const int chosen = desktop::current().popupMenu(entries, desktop::Point{x, y});
+    const desktop::Point origin = desktop::PrimaryOrigin();
+    const int chosen = desktop::current().popupMenu(entries, desktop::Point{x + origin.x, y + origin.y});
     if (chosen < 0 || !kSystemMenu[chosen].command) return 0;
     // The command goes to the window the menu was tracked for.
     if (WindowTarget* target = FindWindowTarget(hWnd)) DeliverMessage(*target, WM_SYSCOMMAND, kSystemMenu[chosen].command, 0);
@@ -130,8 +132,10 @@ Long SHAppBarMessage(Long dwMessage, APPBARDATA& pData) {
     AppBarBytes bytes = Encode(pData);
     APPBARDATA answer = DecodeAppBar(bytes);
     if (auto panel = desktop::current().panel()) {
+        const desktop::Point o = desktop::PrimaryOrigin();
+        const desktop::Rect& r = panel->rect;
         answer.uEdge = panel->edge;
-        answer.rc = {panel->rect.left, panel->rect.top, panel->rect.right() + 1, panel->rect.bottom() + 1};
+        answer.rc = {r.left - o.x, r.top - o.y, r.right() + 1 - o.x, r.bottom() + 1 - o.y};
     }
     pData = DecodeAppBar(Encode(answer));
     return 1;

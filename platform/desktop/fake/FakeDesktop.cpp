@@ -156,4 +156,8 @@ void FakeDesktop::endProgram() {
     timers_.clear();
 }
 
+void FakeDesktop::changeDisplay() {
+    if (displayChangeHandler) displayChangeHandler();
+}
+
 }  // namespace desktop

@@ -52,6 +52,8 @@ public:
     void releaseCapture() override { ++releaseCaptures; }
     ScreenMetrics screen() override { return screenMetrics; }
     std::optional<Panel> panel() override { return panelInfo; }
+    std::vector<Rect> screens() override { return screenRects; }
+    void onDisplayChange(std::function<void()> handler) override { displayChangeHandler = std::move(handler); }
     void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) override;
     void trayModify(TrayKey key, const Image& icon, const std::string& tip) override;
     void trayDelete(TrayKey key) override;
@@ -81,6 +83,11 @@ public:
     // What the outside world answers.
     ScreenMetrics screenMetrics{15360, 11520, 15, 15};
     std::optional<Panel> panelInfo;
+    // Root pixels, the primary first; empty: one screen at 0, 0.
+    std::vector<Rect> screenRects;
+    std::function<void()> displayChangeHandler;
+    // The screens or the panel changed, as set above: the program hears of it.
+    void changeDisplay();
     Point pointerPos{500, 400};
     // Each colour dialog takes the next answer: a colour, or nothing for cancel.
     // With no answer queued the dialog is cancelled.

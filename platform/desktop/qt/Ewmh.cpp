@@ -155,19 +155,21 @@ bool viewable(xcb_connection_t* c, xcb_window_t w) {
     return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// left, right, top, bottom of a window's strut, if it has one.
-std::optional<Struts> strutOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t partial, xcb_atom_t plain) {
+// A window's strut, if it has one: _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT
+// over whole edges.
+std::optional<Strut> strutOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t partial, xcb_atom_t plain) {
     for (xcb_atom_t property : {partial, plain}) {
         if (property == XCB_ATOM_NONE) continue;
         auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_CARDINAL, 0, 12), nullptr));
         if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 16) continue;
         const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
         if (*std::max_element(v, v + 4) > 0xFFFF) return std::nullopt;  // no panel is that wide
-        Struts s;
-        s.left = int(v[0]);
-        s.right = int(v[1]);
-        s.top = int(v[2]);
-        s.bottom = int(v[3]);
+        Strut s = WholeEdgeStrut(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+        if (property == partial && xcb_get_property_value_length(r.get()) >= 48) {
+            int* ranges[] = {&s.leftStartY, &s.leftEndY, &s.rightStartY, &s.rightEndY,
+                             &s.topStartX, &s.topEndX, &s.bottomStartX, &s.bottomEndX};
+            for (int i = 0; i < 8; ++i) *ranges[i] = int(std::min<std::uint32_t>(v[4 + i], 0x7FFFFFFF));
+        }
         return s;
     }
     return std::nullopt;
@@ -175,32 +177,48 @@ std::optional<Struts> strutOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pa
 
 }  // namespace
 
-std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t workArea = internExisting(c, "_NET_WORKAREA");
-    if (workArea != XCB_ATOM_NONE) {
-        auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, workArea, XCB_ATOM_CARDINAL, 0, 4), nullptr));
-        if (r && r->type != XCB_ATOM_NONE) return std::nullopt;
-    }
+std::vector<Strut> mappedStruts(xcb_connection_t* c) {
+    std::vector<Strut> all;
     const xcb_atom_t partial = internExisting(c, "_NET_WM_STRUT_PARTIAL"), plain = internExisting(c, "_NET_WM_STRUT");
-    if (partial == XCB_ATOM_NONE && plain == XCB_ATOM_NONE) return std::nullopt;
-    Struts all;
-    bool any = false;
+    if (partial == XCB_ATOM_NONE && plain == XCB_ATOM_NONE) return all;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     // A panel is a top-level window, or the client inside its frame.
     for (xcb_window_t top : childrenOf(c, root)) {
         if (!viewable(c, top)) continue;
-        std::optional<Struts> s = strutOf(c, top, partial, plain);
+        std::optional<Strut> s = strutOf(c, top, partial, plain);
         for (xcb_window_t inner : s ? std::vector<xcb_window_t>{} : childrenOf(c, top))
             if ((s = strutOf(c, inner, partial, plain))) break;
-        if (!s) continue;
-        all.left = std::max(all.left, s->left);
-        all.right = std::max(all.right, s->right);
-        all.top = std::max(all.top, s->top);
-        all.bottom = std::max(all.bottom, s->bottom);
-        any = true;
+        if (s) all.push_back(*s);
     }
-    if (!any) return std::nullopt;
     return all;
+}
+
+bool publishesWorkArea(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t workArea = internExisting(c, "_NET_WORKAREA");
+    if (workArea == XCB_ATOM_NONE) return false;
+    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, workArea, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    return r && r->type != XCB_ATOM_NONE;
+}
+
+std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c) {
+    if (publishesWorkArea(c)) return std::nullopt;
+    const std::vector<Strut> struts = mappedStruts(c);
+    if (struts.empty()) return std::nullopt;
+    Struts all;
+    for (const Strut& s : struts) {
+        all.left = std::max(all.left, s.left);
+        all.right = std::max(all.right, s.right);
+        all.top = std::max(all.top, s.top);
+        all.bottom = std::max(all.bottom, s.bottom);
+    }
+    return all;
+}
+
+QSize rootSize(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto r = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    return r ? QSize(r->width, r->height) : QSize();
 }
 
 // Qt sends what it buffered only when it next handles X events; a change asked

@@ -2,6 +2,7 @@
 // The X11 conventions the desktop needs (EWMH window state, the window
 // manager's move and resize), on Qt's own connection to the X server.
 #include <QPoint>
+#include <QSize>
 #include <QtGlobal>
 
 #include <xcb/xcb.h>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/desktop/PanelFromStruts.h"
 
 namespace desktop::ewmh {
 
@@ -61,6 +64,12 @@ struct Struts {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c);
+// The struts of every mapped window (or of the client inside its frame).
+std::vector<Strut> mappedStruts(xcb_connection_t* c);
+// Whether the window manager publishes _NET_WORKAREA on the root.
+bool publishesWorkArea(xcb_connection_t* c);
+// The root window's size now (the connection's setup keeps the first one).
+QSize rootSize(xcb_connection_t* c);
 
 // Sends what Qt buffered; a change asked for from a timer would otherwise wait
 // for the next X event.

@@ -51,6 +51,8 @@ void QtDesktop::releaseCapture() { windowManager_.releaseCapture(); }
 
 ScreenMetrics QtDesktop::screen() { return qt::screenMetrics(); }
 std::optional<Panel> QtDesktop::panel() { return qt::panel(); }
+std::vector<Rect> QtDesktop::screens() { return qt::screens(); }
+void QtDesktop::onDisplayChange(std::function<void()> handler) { displayWatch_.onChange(std::move(handler)); }
 
 void QtDesktop::trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) {
     trayHost_.add(key, qt::ToQImage(icon), QString::fromStdString(tip), std::move(sink));

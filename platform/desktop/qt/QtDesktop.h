@@ -4,6 +4,7 @@
 // dialogs and menus, the screen and its panel; this class hands each call on.
 #include "platform/desktop/Desktop.h"
 
+#include "platform/desktop/qt/DisplayWatch.h"
 #include "platform/desktop/qt/Scheduler.h"
 #include "platform/desktop/qt/Session.h"
 #include "platform/desktop/qt/TrayHost.h"
@@ -27,6 +28,8 @@ public:
 
     ScreenMetrics screen() override;
     std::optional<Panel> panel() override;
+    std::vector<Rect> screens() override;
+    void onDisplayChange(std::function<void()> handler) override;
     void trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) override;
     void trayModify(TrayKey key, const Image& icon, const std::string& tip) override;
     void trayDelete(TrayKey key) override;
@@ -58,6 +61,7 @@ private:
     qt::Scheduler scheduler_;
     qt::WindowManager windowManager_;
     qt::TrayHost trayHost_;
+    qt::DisplayWatch displayWatch_;
 };
 
 }  // namespace desktop

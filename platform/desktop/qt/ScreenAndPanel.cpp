@@ -3,12 +3,17 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
-
+#include "platform/desktop/PanelFromStruts.h"
 #include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/SwayIpc.h"
 
 namespace desktop::qt {
+
+namespace {
+
+Rect ToRect(const QRect& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; }
+
+}  // namespace
 
 ScreenMetrics screenMetrics() {
     ScreenMetrics m;
@@ -22,12 +27,30 @@ ScreenMetrics screenMetrics() {
     return m;
 }
 
+std::vector<Rect> screens() {
+    std::vector<Rect> all;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return all;
+    all.push_back(ToRect(primary->geometry()));
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != primary) all.push_back(ToRect(s->geometry()));
+    return all;
+}
+
 std::optional<Panel> panel() {
     QScreen* s = QGuiApplication::primaryScreen();
     if (!s) return std::nullopt;
     const QRect g = s->geometry();
+    xcb_connection_t* c = ewmh::xcb();
+    // With several screens Qt's work area is the whole screen: the one
+    // rectangle the window manager publishes spans them all. What each panel
+    // keeps is then read from its strut.
+    if (c && QGuiApplication::screens().size() > 1) {
+        const QSize root = ewmh::rootSize(c);
+        return PanelBeside(ToRect(g), StripsOnScreen(ToRect(g), root.width(), root.height(), ewmh::mappedStruts(c)));
+    }
     QRect a = s->availableGeometry();
-    if (xcb_connection_t* c = ewmh::xcb(); c && a == g) {
+    if (c && a == g) {
         if (auto st = ewmh::strutsWithoutWorkArea(c))
             a = g.adjusted(st->left, st->top, -st->right, -st->bottom);
     }
@@ -35,19 +58,7 @@ std::optional<Panel> panel() {
         if (auto area = sway::workArea(); area && g.contains(*area)) a = *area;
     }
     if (a == g || a.isEmpty()) return std::nullopt;
-    // The strip the work area leaves free at each edge: 0 left, 1 top, 2 right, 3 bottom.
-    const int strip[4] = {a.left() - g.left(), a.top() - g.top(), g.right() - a.right(), g.bottom() - a.bottom()};
-    const int edge = int(std::max_element(strip, strip + 4) - strip);
-    if (strip[edge] <= 0) return std::nullopt;
-    Panel p;
-    p.edge = edge;
-    switch (edge) {
-    case 0: p.rect = Rect{g.left(), g.top(), strip[0], g.height()}; break;
-    case 1: p.rect = Rect{g.left(), g.top(), g.width(), strip[1]}; break;
-    case 2: p.rect = Rect{a.right() + 1, g.top(), strip[2], g.height()}; break;
-    default: p.rect = Rect{g.left(), a.bottom() + 1, g.width(), strip[3]}; break;
-    }
-    return p;
+    return PanelBeside(ToRect(g), StripsOutside(ToRect(g), ToRect(a)));
 }
 
 }  // namespace desktop::qt
