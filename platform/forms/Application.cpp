@@ -7,6 +7,9 @@
 #include <cassert>
 #include <clocale>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/desktop/qt/QtDesktop.h"
 #include "platform/desktop/qt/SingleInstance.h"
@@ -154,24 +157,51 @@ void CollectUnloaded() {
     rt.unloaded.clear();
 }
 
-int StartUp(const std::function<Form&()>& createStartupForm, const std::function<void()>& onStartedAgain) {
+namespace {
+
+// Tells why a start that asked the running program ends, and with what status.
+std::optional<int> HandOverStatus(desktop::qt::SingleInstance::Claim claim, const std::string& request) {
+    using Claim = desktop::qt::SingleInstance::Claim;
+    switch (claim) {
+        case Claim::HandedOver:
+        case Claim::NoneRunning: return 0;
+        case Claim::NoAnswer:
+            std::cerr << "nimbet-note: already running on this display, but it does not answer\n";
+            return 1;
+        case Claim::Refused:
+            std::cerr << "nimbet-note: the program running on this display does not take '" << request
+                      << "' (an older version?)\n";
+            return 1;
+        case Claim::Holder:
+        case Claim::Alone: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int StartUp(const CommandLine& line, const std::function<Form&()>& createStartupForm, const Requests& requests) {
     if (const auto problem = desktop::qt::DisplayProblem()) {
         std::cerr << "nimbet-note: " << *problem << "\n";
         return 1;
     }
+    const StartRequest& request = line.request;
     desktop::qt::SingleInstance instance(desktop::qt::DisplayKey());
-    switch (instance.claim()) {
-        case desktop::qt::SingleInstance::Claim::HandedOver: return 0;
-        case desktop::qt::SingleInstance::Claim::NoAnswer:
-            std::cerr << "nimbet-note: already running on this display, but it does not answer\n";
-            return 1;
-        default: break;
-    }
-    // Always X11 (XWayland in a Wayland session): every window service needs it.
-    static char arg0[] = "nimbet-note", arg1[] = "-platform", arg2[] = "xcb";
-    static char* argv[] = {arg0, arg1, arg2, nullptr};
-    static int argc = 3;
-    QApplication app(argc, argv);
+    const auto claim = request.startsProgram ? instance.claim(request.name) : instance.ask(request.name);
+    if (const auto status = HandOverStatus(claim, request.name)) return *status;
+
+    // Always X11 (XWayland in a Wayland session): every window service needs
+    // it. The program's own name first: Qt's session management restarts it so.
+    static std::vector<std::string> args;
+    static std::vector<char*> argv;
+    args = {line.program, "-platform", "xcb"};
+    args.insert(args.end(), line.toolkitArgs.begin(), line.toolkitArgs.end());
+    argv.clear();
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    static int argc;
+    argc = int(args.size());
+    QApplication app(argc, argv.data());
     QApplication::setQuitOnLastWindowClosed(false);
     std::setlocale(LC_ALL, "");
     // The window class and the tray item's id stay "nimbet-note"; titles and
@@ -191,11 +221,17 @@ int StartUp(const std::function<Form&()>& createStartupForm, const std::function
         if (startup.Loaded()) Unload(startup);
         if (!Ended()) End();
     });
-    instance.listen([&startup, onStartedAgain] {
-        if (onStartedAgain) Fire(startup, onStartedAgain);
-    });
+    desktop::qt::SingleInstance::Handlers handlers;
+    for (const auto& [name, handler] : requests)
+        handlers[name] = [&startup, handler = handler] { Fire(startup, handler); };
+    instance.listen(handlers);
     Load(startup);
     if (!Ended() && startup.Loaded()) startup.setVisible(True);
+    // A request that started the program is carried out once it runs.
+    if (request.runsAtStart) {
+        if (const auto it = handlers.find(request.name); it != handlers.end())
+            QTimer::singleShot(0, &app, it->second);
+    }
     return app.exec();
 }
 

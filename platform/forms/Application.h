@@ -2,9 +2,12 @@
 // The toolkit's run time: the loaded forms, loading and unloading, event
 // delivery, the end of the program and the start-up.
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <type_traits>
 
+#include "platform/forms/CommandLine.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
 
@@ -48,8 +51,13 @@ F& DefaultInstance() {
 // handlers may still run); the event loop calls it.
 void CollectUnloaded();
 
-// Starts the toolkit on the desktop with the start-up form, and runs it. A
-// later start on the same desktop ends at once and runs onStartedAgain here.
-int StartUp(const std::function<Form&()>& createStartupForm, const std::function<void()>& onStartedAgain = {});
+// What a later start on the same desktop can ask of the running program, by
+// request name (CommandLine.h); each runs as an event handler of the start-up form.
+using Requests = std::map<std::string, std::function<void()>>;
+
+// Starts the toolkit on the desktop with the start-up form, and runs it; or,
+// when a program already runs on this desktop, hands it the command line's
+// request and ends. The exit status of the program or of the hand-over.
+int StartUp(const CommandLine& line, const std::function<Form&()>& createStartupForm, const Requests& requests = {});
 
 }  // namespace forms

@@ -11,41 +11,105 @@ namespace forms {
 
 namespace {
 
+// The options that ask the running program for something. A new one is a row
+// here, and a handler of its request where the program starts.
+struct Command {
+    std::string_view option;
+    const char* request;
+    bool startsProgram;
+};
+
+constexpr Command kCommands[] = {
+    {"--new-note", kNewNoteRequest, true},
+    {"--quit", kQuitRequest, false},
+};
+
 constexpr std::string_view kHelp =
-    "Usage: nimbet-note [--help | --version]\n"
+    "Usage: nimbet-note [--new-note | --quit | --help | --version]\n"
     "\n"
     "Sticky notes for the desktop: a launcher in the bottom-right corner beside the\n"
     "panel, an icon in the notification area, and translucent notes with reminders.\n"
     "Started again on the same desktop, it brings back the launcher of the program\n"
     "already running.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n";
+    "      --new-note  make a new note in the program running on this display, as\n"
+    "                  the tray menu's \"Load\" does; start it first if none runs\n"
+    "      --quit      end the program running on this display, as the tray menu's\n"
+    "                  \"Exit\" does; start nothing if none runs\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
+    "\n"
+    "A session manager's -session ID is taken, and the program starts as usual.\n";
+
+const Command* FindCommand(std::string_view arg) {
+    for (const Command& c : kCommands)
+        if (c.option == arg) return &c;
+    return nullptr;
+}
+
+CommandLine Fault(std::ostream& err) {
+    err << "Try 'nimbet-note --help' for more information.\n";
+    CommandLine answered;
+    answered.answered = 2;
+    return answered;
+}
 
 }  // namespace
 
-std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    if (argc < 2) return std::nullopt;
-    // The first argument decides: a request for help or the version, or a fault.
-    const std::string_view arg = argv[1] ? argv[1] : "";
-    if (arg == "--help" || arg == "-h") {
-        out << kHelp;
-        return 0;
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CommandLine line;
+    if (argc > 0 && argv[0] && *argv[0]) line.program = argv[0];
+    const Command* chosen = nullptr;
+    bool session = false;
+    // In order: help or the version answers at once, the first fault ends it.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg == "--help" || arg == "-h") {
+            out << kHelp;
+            line.answered = 0;
+            return line;
+        }
+        if (arg == "--version") {
+            out << "nimbet-note " NIMBET_VERSION "\n";
+            line.answered = 0;
+            return line;
+        }
+        // As Qt reads it, with one dash or two; the id is Qt's to use.
+        if (arg == "-session" || arg == "--session") {
+            const std::string_view id = i + 1 < argc && argv[i + 1] ? argv[i + 1] : "";
+            if (id.empty()) {
+                err << "nimbet-note: option '" << arg << "' needs a session id\n";
+                return Fault(err);
+            }
+            if (session) {
+                err << "nimbet-note: option '" << arg << "' given twice\n";
+                return Fault(err);
+            }
+            session = true;
+            line.toolkitArgs = {"-session", std::string(id)};
+            ++i;
+            continue;
+        }
+        if (const Command* c = FindCommand(arg)) {
+            if (chosen && chosen != c) {
+                err << "nimbet-note: '" << chosen->option << "' and '" << arg << "' cannot be given together\n";
+                return Fault(err);
+            }
+            chosen = c;
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-')
+            err << "nimbet-note: unknown option '" << arg << "'\n";
+        else
+            err << "nimbet-note: unexpected argument '" << arg << "'\n";
+        return Fault(err);
     }
-    if (arg == "--version") {
-        out << "nimbet-note " NIMBET_VERSION "\n";
-        return 0;
-    }
-    if (arg.size() > 1 && arg[0] == '-')
-        err << "nimbet-note: unknown option '" << arg << "'\n";
-    else
-        err << "nimbet-note: unexpected argument '" << arg << "'\n";
-    err << "Try 'nimbet-note --help' for more information.\n";
-    return 2;
+    if (chosen) line.request = StartRequest{chosen->request, chosen->startsProgram, chosen->startsProgram};
+    return line;
 }
 
-std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
-    return AnswerCommandLine(argc, argv, std::cout, std::cerr);
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+    return ReadCommandLine(argc, argv, std::cout, std::cerr);
 }
 
 }  // namespace forms

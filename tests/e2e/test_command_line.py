@@ -28,7 +28,7 @@ class CommandLineTest(unittest.TestCase):
         nowhere = free_display()
         # (arguments, environment, status, standard output, standard error), both as patterns of the whole text
         cases = [
-            (["--help"], {}, 0, r"Usage: nimbet-note \[--help \| --version\]\n(.*\n)+", r""),
+            (["--help"], {}, 0, r"Usage: nimbet-note \[--new-note \| --quit \| --help \| --version\]\n(.*\n)+", r""),
             (["-h"], {"DISPLAY": nowhere}, 0, r"Usage: nimbet-note .*\n(.*\n)+", r""),
             (["--version"], {}, 0, r"nimbet-note \d+(\.\d+)+\n", r""),
             (["--bogus"], {}, 2, r"",
@@ -37,6 +37,12 @@ class CommandLineTest(unittest.TestCase):
             ([], {}, 1, r"", r"nimbet-note: no X display: DISPLAY is not set\n"),
             ([], {"WAYLAND_DISPLAY": "wayland-0"}, 1, r"", r"nimbet-note: no X display: DISPLAY is not set\n"),
             ([], {"DISPLAY": nowhere}, 1, r"", r"nimbet-note: cannot open display '%s'\n" % nowhere),
+            # Asking the running program needs its display too.
+            (["--quit"], {}, 1, r"", r"nimbet-note: no X display: DISPLAY is not set\n"),
+            (["--new-note"], {"DISPLAY": nowhere}, 1, r"", r"nimbet-note: cannot open display '%s'\n" % nowhere),
+            (["--new-note", "--quit"], {}, 2, r"",
+             r"nimbet-note: '--new-note' and '--quit' cannot be given together\n.*\n"),
+            (["-session"], {}, 2, r"", r"nimbet-note: option '-session' needs a session id\n.*\n"),
         ]
         base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
         for args, env, status, out, err in cases:

@@ -129,6 +129,30 @@ class PackageTest(unittest.TestCase):
         r = run(["desktop-file-validate", os.path.join(self.root, "usr/share/applications/%s.desktop" % ID)])
         self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
 
+    def test_desktop_entry_actions(self):
+        """The actions that docks and menus show on a right click of the
+        program's icon: each runs the program with its request."""
+        groups, group = {}, None
+        with open(os.path.join(self.root, "usr/share/applications/%s.desktop" % ID), encoding="utf-8") as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    group = groups.setdefault(line[1:-1], {})
+                elif "=" in line and group is not None:
+                    key, _, value = line.partition("=")
+                    group[key] = value
+        entry = groups["Desktop Entry"]
+        self.assertEqual(entry["Actions"], "new-note;exit;")
+        actions = {name: groups.get("Desktop Action " + name) for name in ("new-note", "exit")}
+        self.assertEqual(actions, {
+            "new-note": {"Name": "New Note", "Exec": "nimbet-note --new-note"},
+            "exit": {"Name": "Exit", "Exec": "nimbet-note --quit"},
+        })
+        # What each action asks for is an option the program itself takes.
+        help_text = run([os.path.join(self.root, "usr/bin/nimbet-note"), "--help"]).stdout
+        for action in actions.values():
+            self.assertIn(" %s " % action["Exec"].split()[1], help_text)
+
     def test_appstream_metadata_is_valid(self):
         need("appstreamcli")
         for cmd in (["validate", "--no-net", "--pedantic",

@@ -8,7 +8,13 @@
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include "platform/desktop/qt/SingleInstance.h"
 #include "platform/desktop/qt/X11Display.h"
@@ -23,12 +29,13 @@ std::string Key(const char* which) { return "test-" + std::to_string(getpid()) +
 
 // A later start made on another thread while this one runs the event loop, as
 // a second process would.
-Claim StartAgain(const std::string& key, int waitMs = 5000) {
+Claim StartAgain(const std::string& key, int waitMs = 5000, const std::string& request = "restore",
+                 bool mayHold = true) {
     std::atomic<bool> done{false};
     Claim result = Claim::Alone;
     std::thread later([&] {
         SingleInstance again(key);
-        result = again.claim(waitMs);
+        result = mayHold ? again.claim(request, waitMs) : again.ask(request, waitMs);
         done = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
@@ -38,9 +45,9 @@ Claim StartAgain(const std::string& key, int waitMs = 5000) {
 
 TEST(SingleInstance, LaterStartsHandOverToTheHolder) {
     SingleInstance first(Key("a"));
-    ASSERT_EQ(first.claim(), Claim::Holder);
+    ASSERT_EQ(first.claim("restore"), Claim::Holder);
     int restored = 0;
-    first.listen([&] { ++restored; });
+    first.listen({{"restore", [&] { ++restored; }}});
 
     EXPECT_EQ(StartAgain(Key("a")), Claim::HandedOver);
     EXPECT_TRUE(QTest::qWaitFor([&] { return restored == 1; }, 2000));
@@ -49,7 +56,7 @@ TEST(SingleInstance, LaterStartsHandOverToTheHolder) {
 
     // Another display is another desktop: its first start holds it.
     SingleInstance elsewhere(Key("b"));
-    EXPECT_EQ(elsewhere.claim(), Claim::Holder);
+    EXPECT_EQ(elsewhere.claim("restore"), Claim::Holder);
     QTest::qWait(50);
     EXPECT_EQ(restored, 2);
 }
@@ -57,16 +64,144 @@ TEST(SingleInstance, LaterStartsHandOverToTheHolder) {
 TEST(SingleInstance, AHolderThatIsGoneLeavesNothingBehind) {
     {
         SingleInstance first(Key("c"));
-        ASSERT_EQ(first.claim(), Claim::Holder);
+        ASSERT_EQ(first.claim("restore"), Claim::Holder);
     }
     SingleInstance next(Key("c"));
-    EXPECT_EQ(next.claim(), Claim::Holder);
+    EXPECT_EQ(next.claim("restore"), Claim::Holder);
 }
 
 TEST(SingleInstance, AHolderThatDoesNotAnswer) {
     SingleInstance first(Key("d"));
-    ASSERT_EQ(first.claim(), Claim::Holder);  // never listens on the event loop
+    ASSERT_EQ(first.claim("restore"), Claim::Holder);  // never listens on the event loop
     EXPECT_EQ(StartAgain(Key("d"), 200), Claim::NoAnswer);
+}
+
+TEST(SingleInstance, EachRequestRunsItsOwnHandlerBeforeTheStartEnds) {
+    SingleInstance first(Key("e"));
+    ASSERT_EQ(first.claim("restore"), Claim::Holder);
+    std::string ran;
+    first.listen({{"restore", [&] { ran += "R"; }}, {"new-note", [&] { ran += "N"; }}, {"quit", [&] { ran += "Q"; }}});
+
+    // The later start ends only once its request was carried out.
+    const struct {
+        const char* request;
+        bool mayHold;
+        Claim claim;
+        const char* ranAfter;
+    } cases[] = {
+        {"new-note", true, Claim::HandedOver, "N"},
+        {"quit", false, Claim::HandedOver, "NQ"},
+        {"restore", true, Claim::HandedOver, "NQR"},
+        {"focus-next", true, Claim::Refused, "NQR"},  // one this holder does not know
+        {"", false, Claim::Refused, "NQR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(StartAgain(Key("e"), 5000, c.request, c.mayHold), c.claim);
+        EXPECT_EQ(ran, c.ranAfter);
+    }
+}
+
+TEST(SingleInstance, AskingWhereNoneRunsHoldsNothing) {
+    EXPECT_EQ(StartAgain(Key("f"), 5000, "quit", false), Claim::NoneRunning);
+    // Nothing was left holding the desktop: the next start runs the program.
+    SingleInstance next(Key("f"));
+    EXPECT_EQ(next.claim("restore"), Claim::Holder);
+}
+
+// What the holder answers to what a caller writes on the socket itself.
+std::string Exchange(const std::string& key, const std::string& written) {
+    std::atomic<bool> done{false};
+    std::string got;
+    std::thread caller([&] {
+        const std::string name = SingleInstance::SocketName(getuid(), key);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path + 1, name.data(), name.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0) {
+            [[maybe_unused]] const ssize_t w = write(fd, written.data(), written.size());
+            if (written.empty() || written.back() != '\n') shutdown(fd, SHUT_WR);
+            char buf[64];
+            ssize_t n;
+            while ((n = read(fd, buf, sizeof buf)) > 0) got.append(buf, std::size_t(n));
+        }
+        close(fd);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    caller.join();
+    return got;
+}
+
+TEST(SingleInstance, TheHolderAnswersOnlyWhatItKnows) {
+    SingleInstance first(Key("g"));
+    ASSERT_EQ(first.claim("restore"), Claim::Holder);
+    int restored = 0;
+    first.listen({{"restore", [&] { ++restored; }}});
+    const struct {
+        std::string written;
+        const char* answer;
+        int restoredAfter;
+    } cases[] = {
+        {"restore\n", "ok\n", 1},
+        {"restore\nrestore\n", "ok\n", 2},         // one request a connection
+        {"Restore\n", "unknown\n", 2},
+        {"restore", "", 2},                          // closed before the end of its line
+        {"", "", 2},                                 // closed without a word
+        {std::string(65, 'r') + "\n", "unknown\n", 2},
+        {std::string(500, 'r'), "unknown\n", 2},    // no end of line, ever
+        {std::string("rest\0ore\n", 9), "unknown\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written.substr(0, 20));
+        EXPECT_EQ(Exchange(Key("g"), c.written), c.answer);
+        EXPECT_EQ(restored, c.restoredAfter);
+    }
+    // After all of it, a later start is still answered.
+    EXPECT_EQ(StartAgain(Key("g")), Claim::HandedOver);
+    EXPECT_EQ(restored, 3);
+}
+
+// Another user's request on the socket: written from a child process that
+// has become that user.
+TEST(SingleInstance, AnotherUserIsNotAnswered) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    SingleInstance first(Key("h"));
+    ASSERT_EQ(first.claim("quit"), Claim::Holder);
+    int quits = 0;
+    first.listen({{"quit", [&] { ++quits; }}});
+
+    const std::string name = SingleInstance::SocketName(getuid(), Key("h"));
+    int status = -1;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            // 0: closed without an answer; 1: answered; 2: not reached at all.
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::memcpy(addr.sun_path + 1, name.data(), name.size());
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0)
+                _exit(2);
+            [[maybe_unused]] const ssize_t w = write(fd, "quit\n", 5);
+            char buf[16];
+            _exit(read(fd, buf, sizeof buf) > 0 ? 1 : 0);
+        }
+        waitpid(child, &status, 0);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    watcher.join();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QTest::qWait(50);
+    EXPECT_EQ(quits, 0);
+    // The user's own request is still answered.
+    EXPECT_EQ(StartAgain(Key("h"), 5000, "quit", false), Claim::HandedOver);
+    EXPECT_EQ(quits, 1);
 }
 
 TEST(SingleInstance, NamedAfterTheUserAndTheDisplay) {
