@@ -109,7 +109,8 @@ class NotesTest(desk.DeskTest):
             sys.stderr.write("screenshots of %s in %s\n" % (self.id(), self.shots))
         else:
             self.addCleanup(shutil.rmtree, self.shots, True)
-        self.proc = self.d.start([program()], env=dict(self.program_env(), LC_ALL=self.locale, LANG=self.locale))
+        self.proc = self.d.start(self.program_command(),
+                                 env=dict(self.program_env(), LC_ALL=self.locale, LANG=self.locale))
         self.addCleanup(self.end_program)
         self.launcher = self.d.wait_for(lambda: self.d.client_windows(self.proc.pid), 15,
                                         what="the launcher mapped\n" + Desk.log(self.proc))[0]
@@ -120,6 +121,10 @@ class NotesTest(desk.DeskTest):
     def program_env(self):
         """More of the program's environment, for a test class that needs it."""
         return {}
+
+    def program_command(self):
+        """The command that starts the program, for a test class that wraps it."""
+        return [program()]
 
     def end_program(self):
         if self.proc.poll() is not None:

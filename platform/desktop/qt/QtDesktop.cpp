@@ -75,6 +75,14 @@ Point QtDesktop::pointer() { return qt::FromQPoint(QCursor::pos()); }
 std::tm QtDesktop::now() {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
+    // localtime_r keeps the zone it first read; tzset looks again (with no TZ
+    // set, one stat of /etc/localtime, read anew only when it was replaced),
+    // so that a change of the system's time zone is followed from this tick
+    // on. Once a second is enough, however many notes tick in it.
+    if (t != zoneLookedAt_) {
+        zoneLookedAt_ = t;
+        tzset();
+    }
     localtime_r(&t, &local);
     return local;
 }

@@ -2,6 +2,8 @@
 // The real desktop: Qt on its xcb platform. Each job has a room of its own
 // (qt/): the window manager, the tray host, the scheduler, the session, the
 // dialogs and menus, the screen and its panel; this class hands each call on.
+#include <ctime>
+
 #include "platform/desktop/Desktop.h"
 
 #include "platform/desktop/qt/DisplayWatch.h"
@@ -62,6 +64,7 @@ private:
     qt::WindowManager windowManager_;
     qt::TrayHost trayHost_;
     qt::DisplayWatch displayWatch_;
+    std::time_t zoneLookedAt_ = -1;  // the second of the last look at the time zone
 };
 
 }  // namespace desktop
