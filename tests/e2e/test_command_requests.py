@@ -161,6 +161,21 @@ class CommandRequests(desk.DeskTest):
         self.assertEqual(self.ask("--quit"), (0, ""))
         self.ended(p)
 
+    def test_two_at_once_with_none_running(self):
+        # Two keys pressed at once: one start runs the program, the other
+        # hands its note to it; two notes, one program.
+        starts = [self.start("--new-note"), self.start("--new-note")]
+        done = self.d.wait_for(lambda: [s for s in starts if s.poll() is not None], 20,
+                               what="one of the starts handed over")
+        self.assertEqual(len(done), 1)
+        self.assertEqual(done[0].returncode, 0, Desk.log(done[0]))
+        p = [s for s in starts if s is not done[0]][0]
+        self.launcher_of(p)
+        self.wait_notes(p, 2)
+        self.assertIsNone(p.poll(), Desk.log(p))
+        self.assertEqual(self.ask("--quit"), (0, ""))
+        self.ended(p)
+
     def test_the_menu_entry_actions(self):
         d = self.d
         entry = desktop_entry(ENTRY)
