@@ -209,6 +209,10 @@ TEST(SingleInstance, NamedAfterTheUserAndTheDisplay) {
     EXPECT_NE(SingleInstance::SocketName(1000, ":0"), SingleInstance::SocketName(1001, ":0"));
 }
 
+// libxcb 1.15 (Debian 12) reads "unix:0" as the local display 0; 1.17
+// (Debian 13) refuses that form, so no program there can open it.
+constexpr bool kXcbReadsUnixAsHost = NIMBET_XCB_MAJOR == 1 && NIMBET_XCB_MINOR < 17;
+
 TEST(DisplayKey, OneKeyPerDesktopWhateverTheScreen) {
     const char* saved = std::getenv("DISPLAY");
     const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
@@ -216,14 +220,20 @@ TEST(DisplayKey, OneKeyPerDesktopWhateverTheScreen) {
         const char* display;
         const char* key;
     } cases[] = {
-        {":0", ":0"},          {":0.1", ":0"},           {"unix:0", ":0"},
-        {":12", ":12"},        {"host:3.0", "host:3"},  {"", ""},
-        {"nonsense", ""},
+        {":0", ":0"},          {":0.1", ":0"},           {"unix/:0", ":0"},
+        {"unix:0", kXcbReadsUnixAsHost ? ":0" : ""},      {"unix:0.1", kXcbReadsUnixAsHost ? ":0" : ""},
+        {":12", ":12"},        {"host:3.0", "host:3"},  {"tcp/host:3", "host:3"},
+        {"", ""},              {"nonsense", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display);
         setenv("DISPLAY", c.display, 1);
         EXPECT_EQ(desktop::qt::DisplayKey(), c.key);
+    }
+    // A form this libxcb refuses is no display, and the user is told so.
+    if (!kXcbReadsUnixAsHost) {
+        setenv("DISPLAY", "unix:0", 1);
+        EXPECT_EQ(desktop::qt::DisplayProblem(), "cannot open display 'unix:0'");
     }
     unsetenv("DISPLAY");
     EXPECT_EQ(desktop::qt::DisplayKey(), "");
