@@ -2,6 +2,7 @@
 // accessibility interfaces, and what its press action does.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -34,6 +35,18 @@ void AtPress(QWidget* w) {
     QCoreApplication::processEvents();
 }
 
+QStringList Actions(QWidget* w) {
+    QAccessibleActionInterface* actions = Of(w)->actionInterface();
+    return actions ? actions->actionNames() : QStringList();
+}
+
+// What this Qt offers a screen reader on a check box of its own: Qt 6.4
+// toggles it only, Qt 6.8 also presses it (a click).
+QStringList StockCheckBoxActions() {
+    QCheckBox box;
+    return Actions(&box);
+}
+
 struct Expected {
     const char* what;
     std::function<VisualControl&(Form1&, Form2&)> control;
@@ -54,7 +67,8 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleAndName) {
         {"launcher Label1", [](Form1& l, Form2&) -> VisualControl& { return l.Label1; }, QAccessible::StaticText, "Nimbet Note Colour", false},
         {"welcome", [](Form1& l, Form2&) -> VisualControl& { return l.Label2; }, QAccessible::StaticText,
          "Welcome to Nimbet, to create your Nimbet notes, change the properties and click create.  From there you can set timers etc.", false},
-        {"on top", [](Form1& l, Form2&) -> VisualControl& { return l.Check1; }, QAccessible::CheckBox, "Set Nimbet Note On Top", false},
+        {"on top", [](Form1& l, Form2&) -> VisualControl& { return l.Check1; }, QAccessible::CheckBox, "Set Nimbet Note On Top",
+         StockCheckBoxActions().contains(QAccessibleActionInterface::pressAction())},
         {"create", [](Form1& l, Form2&) -> VisualControl& { return l.Command1; }, QAccessible::Button, "Create", true},
         {"close", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[0]; }, QAccessible::Button, "Close", true},
         {"roll", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[1]; }, QAccessible::Button, "Resize", true},
@@ -77,6 +91,10 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleAndName) {
         EXPECT_EQ(Name(w), e.name) << e.what;
         EXPECT_EQ(HasPress(w), e.pressable) << e.what;
     }
+    // The check box is toggled, and offers what Qt offers on any check box.
+    QWidget* onTop = forms::NativeOf(launcher.Check1);
+    EXPECT_TRUE(Actions(onTop).contains(QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(Actions(onTop), StockCheckBoxActions());
     // The tooltip is not read a second time as the description.
     EXPECT_EQ(Of(forms::NativeOf(note.Label2[0]))->text(QAccessible::Description), QString());
     // The options say which one is chosen.
@@ -131,6 +149,15 @@ TEST_F(AccessibilityTest, PressRunsTheCommandOfAClick) {
     AtPress(forms::NativeOf(launcher.Picture1));
     EXPECT_EQ(fake.colourDialogInitials.size(), 1u);
     EXPECT_EQ(launcher.Picture1.BackColor(), 0x00112233u);
+
+    // Where Qt offers a press on the check box, it ticks the box as a click
+    // does (Qt's press is an animated click: it ends on a timer).
+    QWidget* onTop = forms::NativeOf(launcher.Check1);
+    if (HasPress(onTop)) {
+        ASSERT_EQ(launcher.Check1.Value(), 0);
+        Of(onTop)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.Check1.Value() == 1; }, 2000));
+    }
 
     AtPress(forms::NativeOf(note.Label2[0]));
     EXPECT_FALSE(IsLoaded(note));
