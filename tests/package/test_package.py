@@ -78,15 +78,39 @@ class PackageTest(unittest.TestCase):
             self.assertIn(path, files, listing)
         self.assertEqual(self.field("Package"), "nimbet-note")
         self.assertEqual(self.field("Version"), self.version())
-        # Found by dpkg-shlibdeps from the program's libraries.
+        # Found by dpkg-shlibdeps from the program's libraries, under the names
+        # this release gives them: Debian 13's Qt is libqt6core6t64, which
+        # provides libqt6core6, so each library is named or provided.
         depends = self.field("Depends")
+        named = self.named_or_provided(depends)
         for lib in ("libc6", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1"):
-            self.assertRegex(depends, r"\b%s\b" % lib, depends)
+            self.assertIn(lib, named, depends)
         for size in SIZES:
             png = os.path.join(self.root, "usr/share/icons/hicolor/%dx%d/apps/nimbet-note.png" % (size, size))
             r = run(["file", png]) if shutil.which("file") else None
             if r:
                 self.assertIn("%d x %d" % (size, size), r.stdout)
+
+    @staticmethod
+    def named_or_provided(depends):
+        """The packages a Depends field names, and what the installed ones provide."""
+        names = {re.split(r"[\s(:]", alt.strip())[0] for entry in depends.split(",") for alt in entry.split("|")}
+        names.discard("")
+        provided = set(names)
+        for name in names:
+            r = run(["dpkg-query", "-W", "-f", "${Provides}", name])
+            if r.returncode == 0:
+                provided |= {re.split(r"[\s(:]", p.strip())[0] for p in r.stdout.split(",") if p.strip()}
+        return provided
+
+    def test_apt_resolves_the_dependencies(self):
+        # What apt makes of the package here: every dependency met by what the
+        # release has, nothing to remove.
+        need("apt-get")
+        r = run(["apt-get", "install", "--simulate", "--no-install-recommends", "-o", "Debug::NoLocking=1", self.deb])
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertRegex(r.stdout, r"(?m)^Inst nimbet-note |^nimbet-note is already the newest version", r.stdout)
+        self.assertNotRegex(r.stdout, r"(?m)^Remv ", r.stdout)
 
     def test_one_version_everywhere(self):
         version = self.version()
@@ -99,6 +123,8 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(meta.findtext("id"), ID)
         self.assertEqual(meta.findtext("project_license"), "MIT")
         self.assertEqual(meta.findtext("launchable"), ID + ".desktop")
+        self.assertEqual(meta.findtext("developer/name"), "The Nimbet Note ++ authors")
+        self.assertRegex(meta.findtext("url[@type='homepage']"), r"^https://")
         with gzip.open(os.path.join(self.root, "usr/share/man/man1/nimbet-note.1.gz"), "rt") as f:
             self.assertIn('"nimbet-note %s"' % version, f.readline())
 
@@ -155,13 +181,20 @@ class PackageTest(unittest.TestCase):
 
     def test_appstream_metadata_is_valid(self):
         need("appstreamcli")
+        # AppStream 1.0 names the developer with <developer> in place of the
+        # <developer_name> it now calls deprecated; the validators before 1.0
+        # (Debian 12's 0.16) do not know that tag yet, and note it.
+        version = re.search(r"(\d+)\.(\d+)", run(["appstreamcli", "--version"]).stdout)
+        before_1_0 = bool(version) and int(version.group(1)) < 1
+        unknown_tag = re.compile(r"^\s*I: %s:\d+: unknown-tag developer$" % re.escape(ID))
         for cmd in (["validate", "--no-net", "--pedantic",
                      os.path.join(self.root, "usr/share/metainfo/%s.metainfo.xml" % ID)],
                     ["validate-tree", "--no-net", "--pedantic", self.root]):
             with self.subTest(cmd[0]):
                 r = run(["appstreamcli"] + cmd)
                 self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-                issues = [l for l in r.stdout.splitlines() if re.match(r"^\s*[EWIP]: ", l)]
+                issues = [l for l in r.stdout.splitlines() if re.match(r"^\s*[EWIP]: ", l)
+                          and not (before_1_0 and unknown_tag.match(l))]
                 self.assertEqual(issues, [], r.stdout)
 
 
