@@ -56,6 +56,8 @@ struct StripCase {
     Strips expect;
 };
 
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.what; }
+
 class StripsOnScreenTest : public ::testing::TestWithParam<StripCase> {};
 
 TEST_P(StripsOnScreenTest, KeepsWhatLiesOnTheScreen) {
@@ -94,6 +96,8 @@ struct PanelCase {
     std::optional<Panel> expect;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.what; }
+
 class PanelBesideTest : public ::testing::TestWithParam<PanelCase> {};
 
 TEST_P(PanelBesideTest, ChoosesThePanelBesideTheCorner) {
@@ -131,6 +135,8 @@ struct KeepCase {
     Rect window;
     Rect expect;
 };
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.what; }
 
 class KeptOnScreensTest : public ::testing::TestWithParam<KeepCase> {};
 
