@@ -2,28 +2,32 @@
 # make test: install what is missing, build (also with sanitizers), run ctest.
 # make desktops: one scenario on every desktop that starts here (installs them
 # first, which make test never does), written into docs/desktops.md.
-# make deb: the Debian package, in the build folder.
+# make deb: the Debian package, in its own build folder without the tests.
 # make fuzz: each libFuzzer target for FUZZ_RUNS runs (clang build of its own).
 # make soak: the program driven on the test desktop for SOAK_MINUTES.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD  ?= build-deb
 FUZZ_RUNS  ?= 1000000
 FUZZ_TEST_SECONDS ?= 5
 SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan build-fuzz deps bench desktops deb fuzz soak clean
+.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb fuzz soak clean
 
 deps:
 	@scripts/install-deps.sh
 
+deps-package:
+	@scripts/install-deps.sh --package
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNIMBET_SANITIZE=ON >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNIMBET_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests integration_tests nimbet-note
 
 # The fuzz targets: clang, in a build of their own (the main build is g++).
@@ -44,9 +48,12 @@ test: build build-asan build-fuzz
 desktops: build
 	@scripts/desktops.sh $(BUILD)
 
-deb: build
-	cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/nimbet-note_*.deb
+# Only the program's own dependencies.
+deb: deps-package
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(DEB_BUILD) -j$(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB >/dev/null
+	@ls $(DEB_BUILD)/nimbet-note_*.deb
 
 bench: build
 	@bench/run.sh $(BUILD)
@@ -60,4 +67,4 @@ soak: build
 	NIMBET_BUILD=$(abspath $(BUILD)) /usr/bin/python3 tests/soak/soak.py --minutes $(SOAK_MINUTES) --out $(BUILD)/soak.json --shots $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

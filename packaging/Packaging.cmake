@@ -53,6 +53,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# "Arial" and the default "MS Sans Serif" are drawn in Liberation Sans, which
+# fontconfig offers for both; without it the captions come out in a wider face
+# and are cut. dpkg-shlibdeps adds the libraries after these.
+set(NIMBET_FONT_DEPENDS "fonts-liberation2 | fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${NIMBET_FONT_DEPENDS}")
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_PACKAGE_DESCRIPTION "Nimbet Note ++ puts small translucent notes on the desktop. A compact
 launcher beside the panel picks the colours of new notes and whether they
@@ -65,7 +70,13 @@ day, brings it back. Notes live in memory only.")
 include(CPack)
 
 # The package built and checked as Debian checks it.
-if(NOT NIMBET_SANITIZE)
+if(BUILD_TESTING AND NOT NIMBET_SANITIZE)
   add_test(NAME package COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/test_package.py ${CMAKE_BINARY_DIR})
   set_tests_properties(package PROPERTIES LABELS package TIMEOUT 900 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  # The captions drawn with no fonts but the ones the package depends on.
+  add_executable(caption_fit ${CMAKE_SOURCE_DIR}/tests/package/caption_fit.cpp)
+  target_link_libraries(caption_fit PRIVATE nimbet_parts)
+  add_test(NAME package.caption_fonts COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/test_caption_fonts.py
+           $<TARGET_FILE:caption_fit> "${NIMBET_FONT_DEPENDS}")
+  set_tests_properties(package.caption_fonts PROPERTIES LABELS package TIMEOUT 300 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()

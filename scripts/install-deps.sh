@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need, only what is missing.
 set -euo pipefail
+# --package: only what building the Debian package needs (make deb).
+if [ "${1:-}" = --package ]; then
+  exec "$(dirname "$0")/install-missing.sh" cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
+    libxcb1-dev librsvg2-bin dpkg-dev file git
+fi
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev
-      libbenchmark-dev xvfb xauth openbox tint2 picom xdotool x11-utils imagemagick fonts-liberation
+      libbenchmark-dev xvfb xauth openbox tint2 picom xdotool x11-utils imagemagick fonts-liberation fonts-liberation2
+      fonts-dejavu-core
       libxcb-cursor0 libxcb1-dev libxcb-xtest0-dev locales python3 dbus-x11
       dbus xfwm4 xfce4-panel i3-wm
       librsvg2-bin qt6-translations-l10n lintian desktop-file-utils appstream)

@@ -85,6 +85,8 @@ class PackageTest(unittest.TestCase):
         named = self.named_or_provided(depends)
         for lib in ("libc6", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1"):
             self.assertIn(lib, named, depends)
+        # The captions' face, Liberation Sans ("Arial" and the default font): either package of it.
+        self.assertRegex(depends, r"(^|, )fonts-liberation2 \| fonts-liberation(,|$)", depends)
         for size in SIZES:
             png = os.path.join(self.root, "usr/share/icons/hicolor/%dx%d/apps/nimbet-note.png" % (size, size))
             r = run(["file", png]) if shutil.which("file") else None
