@@ -3,6 +3,7 @@
 # make desktops: one scenario on every desktop that starts here (installs them
 # first, which make test never does), written into docs/desktops.md.
 # make deb: the Debian package, in its own build folder without the tests.
+# make screenshots: the README's pictures, from the real program (docs/screenshots).
 # make fuzz: each libFuzzer target for FUZZ_RUNS runs (clang build of its own).
 # make soak: the program driven on the test desktop for SOAK_MINUTES.
 BUILD      ?= build
@@ -14,7 +15,7 @@ FUZZ_TEST_SECONDS ?= 5
 SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb fuzz soak clean
+.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb screenshots fuzz soak clean
 
 deps:
 	@scripts/install-deps.sh
@@ -54,6 +55,9 @@ deb: deps-package
 	cmake --build $(DEB_BUILD) -j$(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB >/dev/null
 	@ls $(DEB_BUILD)/nimbet-note_*.deb
+
+screenshots: build
+	NIMBET_BUILD=$(abspath $(BUILD)) /usr/bin/python3 tests/e2e/screenshots.py docs/screenshots
 
 bench: build
 	@bench/run.sh $(BUILD)

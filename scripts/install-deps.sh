@@ -8,7 +8,7 @@ if [ "${1:-}" = --package ]; then
 fi
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev
       libbenchmark-dev xvfb xauth openbox tint2 picom xdotool x11-utils imagemagick fonts-liberation fonts-liberation2
-      fonts-dejavu-core
+      fonts-dejavu-core optipng
       libxcb-cursor0 libxcb1-dev libxcb-xtest0-dev locales python3 dbus-x11
       dbus xfwm4 xfce4-panel i3-wm
       librsvg2-bin qt6-translations-l10n lintian desktop-file-utils appstream)
