@@ -31,9 +31,11 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNIMBET_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests integration_tests nimbet-note
 
-# The fuzz targets: clang, in a build of their own (the main build is g++).
+# The fuzz targets: the newest clang installed that builds them, in a build of
+# their own (the main build is g++).
 build-fuzz: deps
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBET_FUZZ=ON >/dev/null
+	n=$$(scripts/fuzz-clang.sh) || { echo "no clang with libFuzzer installed" >&2; exit 1; }; \
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-$$n -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBET_FUZZ=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
 
 run: build

@@ -16,9 +16,16 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgte
 pkgs+=(x11-session-utils)
 # The accessibility tests: the AT-SPI buses and a client that reads them.
 pkgs+=(at-spi2-core python3-gi gir1.2-atspi-2.0)
-# The fuzz targets: clang with libFuzzer and its sanitizer run times.
-pkgs+=(clang-14 libclang-rt-14-dev)
-"$(dirname "$0")/install-missing.sh" "${pkgs[@]}"
+# The fuzz targets: the newest clang with libFuzzer and its sanitizer run times
+# that this release offers (a fresh machine may have no package lists yet).
+here=$(dirname "$0")
+if ! n=$("$here/fuzz-clang.sh" --offered); then
+  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
+  n=$("$here/fuzz-clang.sh" --offered) || { echo "install-deps: this release offers no clang with libFuzzer" >&2; exit 1; }
+fi
+pkgs+=("clang-$n" "libclang-rt-$n-dev")
+"$here/install-missing.sh" "${pkgs[@]}"
 # The tests switch between these locales (ff_SN: a long time format without seconds).
 need_gen=0
 for l in en_US.UTF-8 de_DE.UTF-8 ff_SN; do

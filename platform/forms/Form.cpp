@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/NearestScreen.h"
@@ -199,13 +201,19 @@ void Form::RaiseFirstShowResize() {
 namespace {
 
 std::vector<VisualControl*> InTabOrder(const std::vector<Control*>& controls) {
-    std::vector<VisualControl*> order;
+    // Equal tab indexes keep the order the controls were made in: sorted by
+    // index, then place. (std::stable_sort would do, but its buffer is
+    // deprecated in Debian 12's libstdc++ and newer clangs warn of it.)
+    std::vector<std::pair<VisualControl*, std::size_t>> placed;
     for (Control* c : controls) {
         auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->TakesFocus() && NativeAccess::WidgetIfMade(*v)) order.push_back(v);
+        if (v && v->TakesFocus() && NativeAccess::WidgetIfMade(*v)) placed.emplace_back(v, placed.size());
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](auto* a, auto* b) { return a->TabIndex() < b->TabIndex(); });
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return std::make_pair(a.first->TabIndex(), a.second) < std::make_pair(b.first->TabIndex(), b.second);
+    });
+    std::vector<VisualControl*> order;
+    for (const auto& p : placed) order.push_back(p.first);
     return order;
 }
 
