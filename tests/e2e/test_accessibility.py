@@ -90,13 +90,18 @@ class Accessibility(NotesTest):
     def wait_frame(self, name_start):
         return self.d.wait_for(lambda: self.frame(name_start), 10, what="a frame named %r" % name_start)
 
+    def role_name(self, o):
+        # at-spi2-core 2.56 (Debian 13) names the push button role "button";
+        # 2.46 (Debian 12) "push button". The role is the same.
+        return "push button" if o.get_role() == self.Atspi.Role.PUSH_BUTTON else o.get_role_name()
+
     def controls(self, frame):
         """(role name, name) of everything in a frame."""
-        return {(o.get_role_name(), o.get_name()) for o in self.walk(frame)}
+        return {(self.role_name(o), o.get_name()) for o in self.walk(frame)}
 
     def find(self, frame, role, name):
         for o in self.walk(frame):
-            if o.get_role_name() == role and o.get_name() == name:
+            if self.role_name(o) == role and o.get_name() == name:
                 return o
         raise AssertionError("no %s named %r in %r" % (role, name, frame.get_name()))
 
