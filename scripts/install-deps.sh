@@ -16,6 +16,8 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgte
 pkgs+=(x11-session-utils)
 # The accessibility tests: the AT-SPI buses and a client that reads them.
 pkgs+=(at-spi2-core python3-gi gir1.2-atspi-2.0)
+# The two-screen desk: Xorg's dummy driver, whose screens xrandr changes at run time.
+pkgs+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # The fuzz targets: the newest clang with libFuzzer and its sanitizer run times
 # that this release offers (a fresh machine may have no package lists yet).
 here=$(dirname "$0")

@@ -101,6 +101,14 @@ class Kwin(Openbox):
     session_bus = True
 
 
+class Dual(Openbox):
+    """Two screens on Xorg's dummy driver, the panel on the primary; the work
+    area openbox publishes is one rectangle over both."""
+    name = "dual"
+    panels = ("bottom", "none")
+    thickness = {"bottom": 30}
+
+
 class I3(Kind):
     """i3 publishes no work area: its bar's strut is what the bar keeps."""
     name = "i3"
@@ -131,7 +139,7 @@ class I3(Kind):
         return x.geometry(bar) if bar else None
 
 
-KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3(), Kwin())}
+KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3(), Kwin(), Dual())}
 
 
 def kind(name):

@@ -5,6 +5,8 @@
 #   bare     openbox and picom, no panel and no tray
 #   xfce     xfwm4 with its compositor and xfce4-panel (task list, a tray for
 #            status-notifier items and XEmbed icons) on the desk's own session bus
+#   dual     two screens that change at run time (Xorg's dummy driver, xrandr):
+#            openbox, picom and tint2 on the primary
 #
 #   testdesk.sh start [--kind KIND] [--panel bottom|right|top|none] [--no-compositor] [--owner PID]
 #       prints "export DISPLAY=:N", "export TESTDESK_STATE=DIR", "export
@@ -25,7 +27,8 @@
 # panels it offers) and kind_daemons (the names it spawns, stopped in that
 # order), kind_bus=1 when it needs a session bus, and defines kind_tools
 # (programs it needs), kind_start (window manager, compositor, panel; waits
-# until each is ready), kind_start_panel and kind_stop_panel. It has
+# until each is ready), kind_start_panel and kind_stop_panel, and may define
+# kind_server (prints the X server's command line; Xvfb otherwise). It has
 # spawn, kill_daemons, wait_cond, start_bus, wait_bus_name and fail_start.
 set -uo pipefail
 
@@ -209,11 +212,18 @@ cmd_start() {
   local tries=0
   while :; do
     claim_display || { rm -rf "$state"; die "no free display number"; }
-    spawn xvfb Xvfb ":$disp" -screen 0 1024x768x24 -dpi 96 +extension Composite -nolisten tcp -noreset
+    # A kind may bring its own server (kind_server prints its command line).
+    local server
+    if declare -F kind_server >/dev/null; then
+      read -r -a server <<<"$(kind_server)"
+    else
+      server=(Xvfb ":$disp" -screen 0 1024x768x24 -dpi 96 +extension Composite -nolisten tcp -noreset)
+    fi
+    spawn xvfb "${server[@]}"
     local xpid i
     xpid=$(pid_of xvfb)
     echo "$xpid" >"/tmp/.testdesk-$disp.claim/pid"
-    for i in $(seq 200); do
+    for i in $(seq $((WAIT * 40))); do
       [ -S "/tmp/.X11-unix/X$disp" ] && break
       alive "$xpid" || break
       sleep 0.025
