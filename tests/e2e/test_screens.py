@@ -196,5 +196,39 @@ class TopAndBottomPanels(ScreensTest):
         self.screenshot("two-panels")
 
 
+class I3BarGone(NotesTest):
+    """i3 restarted without its bar (its configuration changed, as a user
+    does with i3-msg restart): the bar's strut goes, and the launcher follows
+    it down into the plain corner."""
+    kind = "i3"
+    panel = "bottom"
+
+    def test_launcher_goes_to_the_corner_when_the_bar_goes(self):
+        bar = self.d.kind.thickness["bottom"]
+        self.wait_launcher((1024 - LAUNCHER_SIZE[0], 768 - bar - LAUNCHER_SIZE[1]), "above i3's bar")
+        config = os.path.join(self.d.state, "config", "i3", "config")
+        with open(config) as f:
+            kept = f.read()
+        self.addCleanup(self.restore_bar, config, kept)
+        with open(config, "w") as f:
+            f.write(kept[:kept.index("bar {")])
+        self.d.run(["i3-msg", "restart"], check=False)
+        self.wait_launcher((1024 - LAUNCHER_SIZE[0], 768 - LAUNCHER_SIZE[1]), "in the corner, the bar gone")
+
+    def wait_launcher(self, place, what):
+        expected = place + LAUNCHER_SIZE
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.launcher) == expected, 10, what=what)
+        except TimeoutError:
+            pass
+        self.assertEqual(self.d.geometry(self.launcher), expected, what)
+
+    def restore_bar(self, config, text):
+        with open(config, "w") as f:
+            f.write(text)
+        self.d.run(["i3-msg", "restart"], check=False)
+        self.d.wait_for(lambda: self.d.kind.panel_window(self.d.x), 10, what="i3's bar back")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -99,6 +99,12 @@ bool DisplayWatch::nativeEventFilter(const QByteArray& eventType, void* message,
     case XCB_UNMAP_NOTIFY:
         if (static_cast<const xcb_unmap_notify_event_t*>(message)->event == root_) Changed();
         break;
+    case XCB_DESTROY_NOTIFY:
+        if (static_cast<const xcb_destroy_notify_event_t*>(message)->event == root_) Changed();
+        break;
+    case XCB_REPARENT_NOTIFY:
+        if (static_cast<const xcb_reparent_notify_event_t*>(message)->event == root_) Changed();
+        break;
     default: break;
     }
     return false;  // Qt handles them as well
