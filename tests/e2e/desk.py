@@ -133,9 +133,10 @@ class Desk(DeskInput):
     panel: "bottom" (30 px), "top" (30 px), "right" (40 px) or "none", as
     the kind offers them; None: the kind's first.
     compositor: False starts no compositor (opacity is then not drawn).
+    screens: 2 runs the desk on two screens (Xorg's dummy driver, xrandr).
     keep: keep the state dir (logs) after stop; also $NIMBET_E2E_KEEP=1."""
 
-    def __init__(self, panel=None, compositor=True, keep=None, kind="openbox"):
+    def __init__(self, panel=None, compositor=True, keep=None, kind="openbox", screens=1):
         self.kind = desk_kinds.kind(kind)
         panel = panel or self.kind.panels[0]
         if panel not in self.kind.panels:
@@ -143,6 +144,7 @@ class Desk(DeskInput):
                              % (kind, ", ".join(self.kind.panels), panel))
         self.panel = panel
         self.compositor = compositor
+        self.screens = screens  # 2: on Xorg's dummy driver, screens that xrandr changes
         self.bus = None  # the desk's session bus address, on a kind that has one
         self.keep = keep if keep is not None else os.environ.get("NIMBET_E2E_KEEP") == "1"
         self.display = None
@@ -170,6 +172,8 @@ class Desk(DeskInput):
         args = [TESTDESK, "start", "--kind", self.kind.name, "--panel", self.panel, "--owner", str(os.getpid())]
         if not self.compositor:
             args.append("--no-compositor")
+        if self.screens != 1:
+            args += ["--screens", str(self.screens)]
         r = subprocess.run(args, capture_output=True, text=True, timeout=180)
         if r.returncode != 0:
             raise DeskError("testdesk.sh start failed (%d):\n%s%s" % (r.returncode, r.stdout, r.stderr))

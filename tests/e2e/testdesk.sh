@@ -9,12 +9,14 @@
 #            openbox, picom and tint2 on the primary
 #
 #   testdesk.sh start [--kind KIND] [--panel bottom|right|top|none] [--no-compositor] [--owner PID]
+#                     [--screens 2]
 #       prints "export DISPLAY=:N", "export TESTDESK_STATE=DIR", "export
 #       TESTDESK_KIND=...", "export TESTDESK_PANEL=..." and, on a desk with a
 #       bus, "export DBUS_SESSION_BUS_ADDRESS=..." for eval, once the window
 #       manager, the compositor, the panel's strut and tray are in place and drawn.
 #       With --owner, the desk stops by itself when that process is gone
-#       (a test killed with SIGKILL leaves nothing behind).
+#       (a test killed with SIGKILL leaves nothing behind). With --screens 2
+#       the desk runs on two screens that change at run time (desks/two_screens.sh).
 #   testdesk.sh stop DIR [--keep]          ends all of it; --keep keeps DIR's logs
 #   testdesk.sh stop-panel|start-panel|restart-panel DIR
 #
@@ -27,8 +29,8 @@
 # panels it offers) and kind_daemons (the names it spawns, stopped in that
 # order), kind_bus=1 when it needs a session bus, and defines kind_tools
 # (programs it needs), kind_start (window manager, compositor, panel; waits
-# until each is ready), kind_start_panel and kind_stop_panel, and may define
-# kind_server (prints the X server's command line; Xvfb otherwise). It has
+# until each is ready), kind_start_panel and kind_stop_panel; kind_screens=2
+# puts it on two screens always, and $screens tells it how many it has. It has
 # spawn, kill_daemons, wait_cond, start_bus, wait_bus_name and fail_start.
 set -uo pipefail
 
@@ -138,6 +140,7 @@ load_state() {
   panel=$(cat "$state/panel")
   kind=$(cat "$state/kind" 2>/dev/null || echo openbox)
   compositor=$(cat "$state/compositor" 2>/dev/null || echo 1)
+  screens=$(cat "$state/screens" 2>/dev/null || echo 1)
   desk_env
   load_kind
 }
@@ -182,7 +185,7 @@ claim_display() {
 }
 
 cmd_start() {
-  kind=openbox panel= compositor=1
+  kind=openbox panel= compositor=1 screens=1
   local owner=
   while [ $# -gt 0 ]; do
     case $1 in
@@ -192,13 +195,18 @@ cmd_start() {
       --panel=*) panel=${1#--panel=}; shift ;;
       --no-compositor) compositor=0; shift ;;
       --owner) owner=${2:-}; shift 2 ;;
+      --screens) screens=${2:-}; shift 2 ;;
       *) die "unknown option: $1" ;;
     esac
   done
   load_kind
+  [ "${kind_screens:-1}" = 2 ] && screens=2
+  case $screens in 1) ;; 2) . "$here/desks/two_screens.sh" ;; *) die "--screens 1 or 2, not '$screens'" ;; esac
   [ -n "$panel" ] || panel=${kind_panels%% *}
   case " $kind_panels " in *" $panel "*) ;; *) die "the $kind desk offers --panel $kind_panels, not '$panel'" ;; esac
-  for tool in Xvfb xdotool xprop xwininfo import $(kind_tools); do
+  local two=
+  [ "$screens" = 2 ] && two="Xorg xrandr"
+  for tool in Xvfb xdotool xprop xwininfo import $two $(kind_tools); do
     command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps.sh)"
   done
 
@@ -206,16 +214,16 @@ cmd_start() {
   echo "$panel" >"$state/panel"
   echo "$kind" >"$state/kind"
   echo "$compositor" >"$state/compositor"
+  echo "$screens" >"$state/screens"
   # Ends the desk when this start is killed half-way or, with --owner, when
   # the owner is gone however it ended (even by SIGKILL).
   spawn watchdog "$self" watch "$state" "$$" "$owner"
   local tries=0
   while :; do
     claim_display || { rm -rf "$state"; die "no free display number"; }
-    # A kind may bring its own server (kind_server prints its command line).
     local server
-    if declare -F kind_server >/dev/null; then
-      read -r -a server <<<"$(kind_server)"
+    if [ "$screens" = 2 ]; then
+      read -r -a server <<<"$(two_screens_server)"
     else
       server=(Xvfb ":$disp" -screen 0 1024x768x24 -dpi 96 +extension Composite -nolisten tcp -noreset)
     fi
@@ -238,6 +246,7 @@ cmd_start() {
   desk_env
 
   "$PYTHON" "$desk_py" setroot '#808080' 2>>"$state/wait.log" || fail_start "cannot set the root background"
+  if [ "$screens" = 2 ]; then two_screens_layout || fail_start "xrandr could not lay out the two screens"; fi
   kind_start
   wait_cond drawn "$panel" || fail_start "the desktop and panel were not drawn"
 

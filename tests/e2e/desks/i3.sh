@@ -19,7 +19,10 @@ write_i3_config() {
   mkdir -p "$state/config/i3"
   {
     grep -v '^exec' /etc/i3/config | sed -e '/^bar {/,/^}/d' -e 's/^font .*/font pango:Liberation Mono 8/'
-    [ "$panel" = none ] || printf 'bar {\n        position bottom\n}\n'
+    # On two screens, one bar: on the primary.
+    local output=
+    [ "${screens:-1}" = 2 ] && output='        output primary\n'
+    [ "$panel" = none ] || printf "bar {\n        position bottom\n$output}\n"
   } >"$state/config/i3/config"
 }
 

@@ -26,6 +26,8 @@ write_tint2rc() {
       -e "s/^strut_policy *=.*/strut_policy = follow_size/" \
       -e "s/^autohide *=.*/autohide = 0/" \
       /etc/xdg/tint2/tint2rc >"$state/config/tint2/tint2rc"
+  # On two screens, the panel on the primary only.
+  [ "${screens:-1}" = 2 ] && sed -i -e "s/^panel_monitor *=.*/panel_monitor = primary/" "$state/config/tint2/tint2rc"
 }
 
 kind_start_panel() {

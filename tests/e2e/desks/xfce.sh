@@ -48,6 +48,10 @@ write_panel_config() {
   </property>
 </channel>
 XML
+  # On two screens, the panel on the primary only.
+  [ "${screens:-1}" = 2 ] && sed -i -e 's|^\( *\)<property name="size" type="uint" value="30"/>|&\n\1<property name="output-name" type="string" value="Primary"/>|' \
+    "$dir/xfce4-panel.xml"
+  return 0
 }
 
 # xfwm4's settings: no shadows (they would tint the desktop's pixels
