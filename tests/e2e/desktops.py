@@ -69,11 +69,16 @@ NOTES = [
     "gnome-shell's Create ✗ and the steps after it: the remote-desktop pointer's relative "
     "motion does not land where it is sent inside gnome-shell, so the launcher's button is "
     "never pressed; the shell starts in its overview, and leaving it first (Escape) did not help.",
+    "two screens: the same X11 desk again on Xorg's dummy driver, DUMMY0 1280 x 800 the primary and "
+    "DUMMY1 1024 x 768 right of it, its panel on the primary: the launcher beside that panel; a note moved "
+    "onto DUMMY1 (xdotool) and DUMMY1 turned off (xrandr); DUMMY1 on again as the primary, the launcher "
+    "beside the panel there.",
 ]
 BEGIN = "<!-- desktops:begin (written by make desktops) -->"
 END = "<!-- desktops:end -->"
 STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
-         "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", "tray menu", "Exit"]
+         "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", "tray menu", "Exit",
+         "two screens"]
 EXIT_ROW = 4  # "Exit" among the tray menu's commands
 
 
@@ -530,7 +535,63 @@ def run_x11(kind, shots):
             if attempt == 2:
                 raise
     try:
-        return Scenario(d, shots).run()
+        results = Scenario(d, shots).run()
+    finally:
+        d.stop()
+    results["two screens"] = two_screens(kind, shots)
+    return results
+
+
+def two_screens(kind, shots):
+    """The same desk on two screens (Xorg's dummy driver): the launcher beside
+    the primary's panel, a note on the second screen when it is turned off,
+    and the launcher again when the other screen becomes the primary."""
+    try:
+        d = Desk(kind=kind, compositor=True, screens=2).begin()
+    except desk.DeskError as e:
+        return {"ok": False, "value": "the desk did not start on two screens: %s" % str(e).splitlines()[1][:100]}
+    try:
+        s = Scenario(d, shots + "-two-screens")
+        s.start()
+        w, h = LAUNCHER_SIZE
+
+        def corner(primary):
+            """Where the launcher belongs: above a bottom panel on the primary,
+            read from the panel's own window, else the primary's corner."""
+            px_, py_, pw, ph = primary
+            bottom = py_ + ph
+            panel = d._safe(lambda: d.kind.panel_window(d.x))
+            g = d.geometry(panel) if panel else None
+            if g and g[0] < px_ + pw and g[0] + g[2] > px_ and py_ + ph // 2 < g[1] < bottom:
+                bottom = g[1]
+            return px_ + pw - w, bottom - h
+
+        def launcher_at(primary):
+            try:
+                d.wait_for(lambda: tuple(d.geometry(s.launcher)[:2]) == corner(primary), 10, what="the launcher")
+            except TimeoutError:
+                pass
+            return tuple(d.geometry(s.launcher)[:2]), corner(primary)
+
+        first, expected = launcher_at((0, 0, 1280, 800))
+        if first != expected:
+            return {"ok": False, "value": "launcher at %d, %d, not %d, %d beside the primary's panel" % (first + expected)}
+        note = s.h.create_note()
+        d.run(["xdotool", "windowmove", str(note), "1900", "300"])
+        d.wait_for(lambda: d.geometry(note)[:2] == (1900, 300), 5, what="the note on the second screen")
+        d.run(["xrandr", "--output", "DUMMY1", "--off"])
+        d.wait_for(lambda: d.geometry(note)[0] + NOTE_SIZE[0] <= 1280, 10, what="the note back on the first screen")
+        back = d.geometry(note)[:2]
+        d.run(["xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0", "--primary"])
+        time.sleep(2)  # the panel moves over to the new primary, if it follows it
+        second, expected = launcher_at((1280, 0, 1024, 768))
+        s.shot("two-screens")
+        ok = second == expected
+        value = ("launcher at %d, %d beside the primary's panel; a note on the screen turned off back at %d, %d; "
+                 "the other screen made the primary: launcher at %d, %d" % (first + tuple(back) + second))
+        return {"ok": ok, "value": value + ("" if ok else ", not %d, %d" % expected)}
+    except Exception as e:  # noqa: BLE001 - a failed step is a measured result
+        return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")}
     finally:
         d.stop()
 

@@ -1,8 +1,10 @@
 #include "platform/desktop/qt/DisplayWatch.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/ScreenAndPanel.h"
@@ -36,7 +38,8 @@ DisplayWatch::DisplayWatch() {
 }
 
 DisplayWatch::~DisplayWatch() {
-    if (started_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+    xEvents_.reset();
+    if (x_) xcb_disconnect(x_);
 }
 
 DisplayWatch::Layout DisplayWatch::Now() { return Layout{screens(), panel(), screenMetrics()}; }
@@ -58,20 +61,7 @@ void DisplayWatch::Start() {
     QObject::connect(app, &QGuiApplication::screenRemoved, this, [this] { Changed(); });
     QObject::connect(app, &QGuiApplication::primaryScreenChanged, this, [this] { Changed(); });
     for (QScreen* s : QGuiApplication::screens()) WatchScreen(s);
-
-    xcb_connection_t* c = ewmh::xcb();
-    if (!c) return;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto atom = ewmh::own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WORKAREA"), nullptr));
-    if (atom) workArea_ = atom->atom;
-    // Our mask on the root is Qt's too: add to it, take nothing away. Without
-    // a published work area a panel is seen only when it is mapped.
-    auto attributes = ewmh::own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr));
-    std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (!ewmh::publishesWorkArea(c)) mask |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    if (ewmh::xcb()) WatchX();
 }
 
 void DisplayWatch::WatchScreen(QScreen* screen) {
@@ -80,37 +70,75 @@ void DisplayWatch::WatchScreen(QScreen* screen) {
     QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { Changed(); });
 }
 
+void DisplayWatch::WatchX() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    x_ = c;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* names[] = {"_NET_WORKAREA", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"};
+    xcb_atom_t* atoms[] = {&workArea_, &strutPartial_, &strut_};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i) cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
+    for (int i = 0; i < 3; ++i)
+        if (auto r = ewmh::own(xcb_intern_atom_reply(c, cookies[i], nullptr))) *atoms[i] = r->atom;
+    // The root's work area, and the panels that come and go (not every
+    // window manager publishes a work area, nor changes it for each screen).
+    Select(root_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    WatchStruts();
+    xEvents_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    QObject::connect(xEvents_.get(), &QSocketNotifier::activated, this, [this] { ReadX(); });
+}
+
+void DisplayWatch::Select(xcb_window_t w, std::uint32_t events) {
+    xcb_change_window_attributes(x_, w, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(x_);
+}
+
+// A panel that moves to another screen changes its strut, which a window
+// manager with one work area for all screens need not answer; a panel inside
+// a frame is seen going only on its own window.
+void DisplayWatch::WatchStruts() {
+    if (!x_) return;
+    for (const auto& [window, strut] : ewmh::mappedStrutWindows(x_))
+        if (strutWindows_.insert(window).second)
+            Select(window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+}
+
+void DisplayWatch::ReadX() {
+    bool changed = false;
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(x_)) {
+        switch (ev->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+            if ((p->window == root_ && p->atom == workArea_) ||
+                ((p->atom == strutPartial_ || p->atom == strut_) && strutWindows_.count(p->window)))
+                changed = true;
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY: changed = true; break;
+        case XCB_UNMAP_NOTIFY: changed = true; break;
+        case XCB_DESTROY_NOTIFY:
+            strutWindows_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(ev)->window);
+            changed = true;
+            break;
+        default: break;
+        }
+        std::free(ev);
+    }
+    if (xcb_connection_has_error(x_)) xEvents_->setEnabled(false);  // the server went away
+    if (changed) Changed();
+}
+
 void DisplayWatch::Changed() {
     if (handler_) settle_.start();
 }
 
-bool DisplayWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-    switch (ev->response_type & 0x7f) {
-    case XCB_PROPERTY_NOTIFY: {
-        const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
-        if (p->window == root_ && p->atom == workArea_) Changed();
-        break;
-    }
-    case XCB_MAP_NOTIFY:
-        if (static_cast<const xcb_map_notify_event_t*>(message)->event == root_) Changed();
-        break;
-    case XCB_UNMAP_NOTIFY:
-        if (static_cast<const xcb_unmap_notify_event_t*>(message)->event == root_) Changed();
-        break;
-    case XCB_DESTROY_NOTIFY:
-        if (static_cast<const xcb_destroy_notify_event_t*>(message)->event == root_) Changed();
-        break;
-    case XCB_REPARENT_NOTIFY:
-        if (static_cast<const xcb_reparent_notify_event_t*>(message)->event == root_) Changed();
-        break;
-    default: break;
-    }
-    return false;  // Qt handles them as well
-}
-
 void DisplayWatch::Settled() {
+    WatchStruts();
     Layout now = Now();
     if (now == last_) return;
     last_ = std::move(now);

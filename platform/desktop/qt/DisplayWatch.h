@@ -1,26 +1,29 @@
 #pragma once
 // Tells when the desktop the launcher is placed on changes: screens added,
 // removed or resized, another primary (Qt's screen signals, from RandR), or
-// the panels keeping another part of the primary (the root's _NET_WORKAREA;
-// where the window manager publishes none, panels mapped and unmapped). Only
-// events: nothing runs while the desktop holds still.
-#include <QAbstractNativeEventFilter>
+// the panels keeping another part of the primary (the root's _NET_WORKAREA,
+// panels mapped, unmapped or gone, a panel's strut changed). Only events:
+// nothing runs while the desktop holds still.
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 
-class QScreen;
-
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/desktop/Desktop.h"
 
+class QScreen;
+
 namespace desktop::qt {
 
-class DisplayWatch : public QObject, public QAbstractNativeEventFilter {
+class DisplayWatch : public QObject {
 public:
     DisplayWatch();
     ~DisplayWatch() override;
@@ -28,8 +31,6 @@ public:
     // The handler runs once a burst of changes has settled, and only when the
     // screens, the primary or its panel differ from what they were.
     void onChange(std::function<void()> handler);
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     struct Layout {
@@ -41,6 +42,10 @@ private:
     static Layout Now();
     void Start();
     void WatchScreen(QScreen* screen);
+    void WatchX();
+    void WatchStruts();
+    void Select(xcb_window_t w, std::uint32_t events);
+    void ReadX();
     void Changed();
     void Settled();
 
@@ -48,8 +53,15 @@ private:
     Layout last_;
     QTimer settle_;
     bool started_ = false;
+    // A connection of the watch's own: the event masks it selects are its
+    // own, which Qt's connection, setting its masks anew, cannot take away.
+    xcb_connection_t* x_ = nullptr;
+    std::unique_ptr<QSocketNotifier> xEvents_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t workArea_ = XCB_ATOM_NONE;
+    xcb_atom_t strutPartial_ = XCB_ATOM_NONE;
+    xcb_atom_t strut_ = XCB_ATOM_NONE;
+    std::set<xcb_window_t> strutWindows_;
 };
 
 }  // namespace desktop::qt

@@ -177,19 +177,36 @@ std::optional<Strut> strutOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t par
 
 }  // namespace
 
-std::vector<Strut> mappedStruts(xcb_connection_t* c) {
-    std::vector<Strut> all;
+std::vector<std::pair<xcb_window_t, Strut>> mappedStrutWindows(xcb_connection_t* c) {
+    std::vector<std::pair<xcb_window_t, Strut>> all;
     const xcb_atom_t partial = internExisting(c, "_NET_WM_STRUT_PARTIAL"), plain = internExisting(c, "_NET_WM_STRUT");
     if (partial == XCB_ATOM_NONE && plain == XCB_ATOM_NONE) return all;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    // A panel is a top-level window, or the client inside its frame.
+    // A panel is a top-level window, or the client inside its frame: one
+    // level down (openbox, i3), or two (kwin's frame holds a wrapper).
     for (xcb_window_t top : childrenOf(c, root)) {
         if (!viewable(c, top)) continue;
-        std::optional<Strut> s = strutOf(c, top, partial, plain);
-        for (xcb_window_t inner : s ? std::vector<xcb_window_t>{} : childrenOf(c, top))
-            if ((s = strutOf(c, inner, partial, plain))) break;
-        if (s) all.push_back(*s);
+        std::vector<xcb_window_t> level{top};
+        for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+            std::vector<xcb_window_t> next;
+            for (xcb_window_t w : level) {
+                if (std::optional<Strut> s = strutOf(c, w, partial, plain)) {
+                    all.emplace_back(w, *s);
+                    next.clear();
+                    break;
+                }
+                if (depth < 2)
+                    for (xcb_window_t inner : childrenOf(c, w)) next.push_back(inner);
+            }
+            level = std::move(next);
+        }
     }
+    return all;
+}
+
+std::vector<Strut> mappedStruts(xcb_connection_t* c) {
+    std::vector<Strut> all;
+    for (const auto& [window, strut] : mappedStrutWindows(c)) all.push_back(strut);
     return all;
 }
 

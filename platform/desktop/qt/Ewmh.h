@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/PanelFromStruts.h"
@@ -64,7 +65,9 @@ struct Struts {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c);
-// The struts of every mapped window (or of the client inside its frame).
+// The struts of every mapped window (or of the client inside its frame),
+// with the window that holds each.
+std::vector<std::pair<xcb_window_t, Strut>> mappedStrutWindows(xcb_connection_t* c);
 std::vector<Strut> mappedStruts(xcb_connection_t* c);
 // Whether the window manager publishes _NET_WORKAREA on the root.
 bool publishesWorkArea(xcb_connection_t* c);
