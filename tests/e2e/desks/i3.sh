@@ -42,7 +42,10 @@ kind_start() {
   spawn i3 i3 -c "$state/config/i3/config"
   wait_cond wm || fail_start "i3 did not set _NET_SUPPORTING_WM_CHECK"
   if [ "$compositor" -eq 1 ]; then
-    spawn picom picom --backend xrender --config /dev/null
+    # i3 leaves a window's _NET_WM_WINDOW_OPACITY on the window, not on its
+    # frame; picom 12 (Debian 13) then reads it only with the option Debian's
+    # sample picom.conf sets (picom 9 read it either way).
+    spawn picom picom --backend xrender --config /dev/null --detect-client-opacity
     wait_cond cm || fail_start "picom did not claim _NET_WM_CM_S0"
   fi
   kind_start_panel || fail_start "i3's bar, its strut or tray did not appear"
