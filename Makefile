@@ -6,6 +6,8 @@
 # make screenshots: the README's pictures, from the real program (docs/screenshots).
 # make fuzz: each libFuzzer target for FUZZ_RUNS runs (clang build of its own).
 # make soak: the program driven on the test desktop for SOAK_MINUTES.
+# make test-debian13: build and run the unit, integration, package and
+# end-to-end tests in a fresh Debian 13 root made by debootstrap (needs root).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -15,7 +17,7 @@ FUZZ_TEST_SECONDS ?= 5
 SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb screenshots fuzz soak clean
+.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb screenshots fuzz soak clean test-debian13
 
 deps:
 	@scripts/install-deps.sh
@@ -71,6 +73,9 @@ fuzz: build-fuzz
 # The program driven on the test desktop for SOAK_MINUTES; figures to stdout.
 soak: build
 	NIMBET_BUILD=$(abspath $(BUILD)) /usr/bin/python3 tests/soak/soak.py --minutes $(SOAK_MINUTES) --out $(BUILD)/soak.json --shots $(BUILD)
+
+test-debian13:
+	JOBS=$(JOBS) scripts/test-in-debian-root.sh trixie
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# scripts/test-in-debian-root.sh RELEASE [CTEST_LABELS]
+#
+# Builds the program and runs its tests inside a minimal Debian root of
+# RELEASE (scripts/debian-root.sh), as a fresh machine of that release would:
+# scripts/install-deps.sh installs what the build and the tests need there,
+# `make build` builds, ctest runs the tests whose labels match CTEST_LABELS
+# (unit, integration, package and e2e unless told).
+#
+# The root is kept in DEBIAN_ROOTS (/var/cache/nimbet-roots) and reused, with
+# its build: a second run installs nothing and rebuilds only what changed.
+# The sources are the files git tracks, as they are in this working tree.
+# The host's /tmp is the root's /tmp, so that the end-to-end desks see the
+# display numbers the host's desks hold.
+set -euo pipefail
+release=${1:?usage: $0 RELEASE [CTEST_LABELS]}
+labels=${2:-unit|integration|package|e2e}
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/.." && pwd)
+root=${DEBIAN_ROOTS:-/var/cache/nimbet-roots}/$release
+jobs=${JOBS:-$(nproc)}
+
+SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+$SUDO "$here/debian-root.sh" "$release" "$root"
+
+# A fresh copy each run; tar keeps the files' times, so make rebuilds only
+# what changed since the last run.
+$SUDO rm -rf "$root/work/src"
+$SUDO mkdir -p "$root/work/src" "$root/work/build"
+(cd "$src" && git ls-files -z --cached --others --exclude-standard | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
+  (cd "$src" && tar --null -T - -cf -) | $SUDO tar -C "$root/work/src" -xf -
+
+start=$(date +%s)
+# ctest's exit status is the run's; the figures are printed either way.
+set +e
+$SUDO "$here/debian-root.sh" --bind /tmp:/tmp "$release" "$root" /bin/bash -c '
+  set -euo pipefail
+  cd /work/src
+  # As root, and from a fresh root without package lists: the install script
+  # fetches them itself.
+  scripts/install-deps.sh
+  echo "== $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg-query -W -f="Qt \${Version}" libqt6core6t64 2>/dev/null || dpkg-query -W -f="Qt \${Version}" libqt6core6), $(g++ --version | head -n1)"
+  make build BUILD=/work/build JOBS='"$jobs"'
+  cd /work/build
+  ctest --output-on-failure -j'"$jobs"' -L "'"$labels"'" --repeat until-pass:2
+'
+status=$?
+set -e
+echo "test-in-debian-root: $release, labels $labels: exit $status after $(( ($(date +%s) - start) / 60 )) min"
+exit $status
