@@ -69,12 +69,25 @@ void Form2::Design() {
     // From the keyboard and assistive technology the title strip is a row of
     // buttons named by their tooltips.
     for (int i = 0; i < Label2.Count(); ++i) Label2[i].setPressable(true);
+    // Heard beside the tooltips: what each does, and the state of the two
+    // that switch something on and off.
+    Label2[0].setAccessibleDescription("Closes the note");
+    Label2[1].setAccessibleName("Roll Up");
+    Label2[1].setAccessibleDescription("Resize: rolls the note up to its title strip, or down again");
+    Label2[1].AccessiblePressed = [this] { return Height() == 360.0f; };
+    Label2[2].setAccessibleDescription("Keeps the note above other windows");
+    Label2[2].AccessiblePressed = [this] { return Label2[2].Caption() == "2"; };
+    Label2[3].setAccessibleDescription("Hides the note until its reminder brings it back");
+    Label2[4].setAccessibleDescription("Opens the reminder panel");
     DesignGlyph(Label1, 1965, 1770, "o", "");
 
     Picture1.Move(30, 30, 2145, 1935);
     Picture1.setBackColor(vbWindowBackground);
     Picture1.setForeColor(vbWindowText);
     Picture1.setVisible(False);
+    // Opened from the keyboard, the panel takes the focus to its selected option.
+    Picture1.setAccessibleName("Reminders");
+    Picture1.setFocusInsideOnShow(true);
 
     auto panelColours = [](VisualControl& c) {
         c.setBackColor(vbWindowBackground);
@@ -277,6 +290,9 @@ void Form2::Label4_MouseDown(Integer, Integer, Single, Single) { Label4.setFontB
 void Form2::Label4_MouseUp(Integer, Integer, Single, Single) {
     Label4.setFontBold(false);
     Picture1.setVisible(False);
+    // Opened from the keyboard, the panel takes the focus to its selected option.
+    Picture1.setAccessibleName("Reminders");
+    Picture1.setFocusInsideOnShow(true);
 }
 
 void Form2::Timer1_Timer() {
@@ -300,6 +316,9 @@ void Form2::Timer1_Timer() {
 void Form2::Remind() {
     setVisible(True);
     Picture1.setVisible(False);
+    // Opened from the keyboard, the panel takes the focus to its selected option.
+    Picture1.setAccessibleName("Reminders");
+    Picture1.setFocusInsideOnShow(true);
     Timer1.setEnabled(False);
     Option3.setValue(True);
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 # --package: only what building the Debian package needs (make deb).
 if [ "${1:-}" = --package ]; then
-  exec "$(dirname "$0")/install-missing.sh" cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
+  exec "$(dirname "$0")/install-missing.sh" cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev \
     libxcb1-dev librsvg2-bin dpkg-dev file git
 fi
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev
@@ -18,6 +18,9 @@ pkgs+=(x11-session-utils)
 pkgs+=(at-spi2-core python3-gi gir1.2-atspi-2.0)
 # The two-screen desk: Xorg's dummy driver, whose screens xrandr changes at run time.
 pkgs+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+# A screen reader started after the program: Qt's bridge is reached through its
+# private headers; Orca itself for the end-to-end test.
+pkgs+=(qt6-base-private-dev orca)
 # The fuzz targets: the newest clang with libFuzzer and its sanitizer run times
 # that this release offers (a fresh machine may have no package lists yet).
 here=$(dirname "$0")

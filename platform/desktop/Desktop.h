@@ -140,6 +140,10 @@ public:
     // the entry chosen, or -1 when dismissed.
     virtual int popupMenu(const std::vector<MenuEntry>& entries, Point at) = 0;
 
+    // The program's window key, pressed wherever the focus is: the handler
+    // runs on the user-interface thread. A desktop without one never runs it.
+    virtual void onWindowKey(std::function<void()> handler) { (void)handler; }
+
     // A close of the program that it did not make itself (session end, signal):
     // the handler runs on the user-interface thread.
     virtual void onCloseRequest(std::function<void()> handler) = 0;

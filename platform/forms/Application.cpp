@@ -17,6 +17,7 @@
 #include "platform/forms/Errors.h"
 #include "platform/forms/QtTranslations.h"
 #include "platform/forms/Runtime.h"
+#include "platform/forms/native/ScreenReaderWatch.h"
 #include "platform/win32/CallState.h"
 
 namespace forms {
@@ -232,6 +233,7 @@ int StartUp(const CommandLine& line, const std::function<Form&()>& createStartup
         if (const auto it = handlers.find(request.name); it != handlers.end())
             QTimer::singleShot(0, &app, it->second);
     }
+    ScreenReaderWatch::Start();
     return app.exec();
 }
 

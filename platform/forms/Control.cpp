@@ -1,12 +1,18 @@
 #include "platform/forms/Control.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/CommandOrigin.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/native/Accessibility.h"
 #include "platform/forms/native/Native.h"
+#include "platform/forms/native/NativeAccess.h"
 
 namespace forms {
 
@@ -18,6 +24,10 @@ Control::Control(Container& container, std::string name, int index)
 Control::~Control() { container_.OwnerForm().Unregister(*this); }
 
 void Control::SetProperty(std::string_view, OLE_COLOR) { Raise(errNoSuchProperty); }
+
+struct VisualControl::FocusReturn {
+    QPointer<QWidget> to;
+};
 
 VisualControl::VisualControl(Container& container, std::string name, int index)
     : Control(container, std::move(name), index), font_([this] { ApplyFont(); }) {}
@@ -92,11 +102,48 @@ void VisualControl::Move(Single left, Single top, Single width, Single height) {
     Place();
 }
 
+namespace {
+
+bool Holds(QWidget* w, QWidget* focus) { return focus && (focus == w || w->isAncestorOf(focus)); }
+
+// The selected option button inside, else the first control in tab order.
+QWidget* FirstInside(VisualControl& container) {
+    QWidget* inside = NativeAccess::WidgetIfMade(container);
+    QWidget* first = nullptr;
+    int firstIndex = 0;
+    for (Control* c : container.OwnerForm().Controls()) {
+        auto* v = dynamic_cast<VisualControl*>(c);
+        if (!v || v == &container || !v->Visible() || !v->TakesFocus()) continue;
+        QWidget* w = NativeAccess::WidgetIfMade(*v);
+        if (!w || !inside->isAncestorOf(w) || w->focusPolicy() == Qt::NoFocus) continue;
+        if (auto* option = dynamic_cast<OptionButton*>(v); option && option->Value()) return w;
+        if (!first || v->TabIndex() < firstIndex) {
+            first = w;
+            firstIndex = v->TabIndex();
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
 void VisualControl::setVisible(Boolean visible) {
+    const bool wasShown = native_ && native_->isVisible();
+    const bool heldFocus = native_ && Holds(native_, QApplication::focusWidget());
     visible_ = visible ? True : False;
     if (!native_ && visible_ && OwnerForm().Loaded()) MakeNative();
     if (native_) native_->setVisible(visible_ != 0);
     if (native_ && visible_) native_->raise();
+    if (!focusInsideOnShow_ || !native_) return;
+    if (visible_ && !wasShown && native_->isVisible() && CurrentOrigin() == Origin::Keyboard) {
+        if (QWidget* first = FirstInside(*this)) {
+            if (!focusReturn_) focusReturn_ = std::make_unique<FocusReturn>();
+            focusReturn_->to = QApplication::focusWidget();
+            first->setFocus(Qt::TabFocusReason);
+        }
+    } else if (!visible_ && heldFocus && focusReturn_ && focusReturn_->to && focusReturn_->to->isVisible()) {
+        focusReturn_->to->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void VisualControl::setBackColor(OLE_COLOR colour) { backColor_ = colour; ApplyColours(); }
@@ -164,6 +211,8 @@ void VisualControl::RaiseMouse(int kind, Integer button, Integer shift, Single x
                                                         : &OnMouseMove;
     if (!*handler) return;
     Fire(OwnerForm(), [&] { (*handler)(button, shift, x, y); });
+    // A command ran: a listener hears the toggle's new state.
+    if (kind == MouseUpKind && AccessiblePressed && OwnerForm().Loaded()) NotifyPressedChanged(native_);
 }
 
 }  // namespace forms

@@ -114,6 +114,17 @@ public:
     // is named by its tooltip.
     const std::string& AccessibleName() const { return accessibleName_; }
     void setAccessibleName(const std::string& name);
+    // What it does, read after its name.
+    const std::string& AccessibleDescription() const { return accessibleDescription_; }
+    void setAccessibleDescription(const std::string& text) { accessibleDescription_ = text; }
+    // Set on a pressable control that switches something on and off: it is
+    // then a toggle, on while this holds.
+    std::function<bool()> AccessiblePressed;
+    // A container whose first control (its selected option button, if it
+    // has one) takes the focus when it is shown at a command from the
+    // keyboard; hidden while it holds the focus, it gives the focus back.
+    bool FocusInsideOnShow() const { return focusInsideOnShow_; }
+    void setFocusInsideOnShow(bool on) { focusInsideOnShow_ = on; }
     // Escape anywhere in its form presses it while it is shown.
     bool Cancel() const { return cancel_; }
     void setCancel(bool cancel) { cancel_ = cancel; }
@@ -150,10 +161,14 @@ private:
     forms::Font font_;
     std::string toolTip_;
     std::string accessibleName_;
+    std::string accessibleDescription_;
     int tabIndex_ = 0;
     Integer mousePointer_ = 0;
     bool pressable_ = false;
     bool cancel_ = false;
+    bool focusInsideOnShow_ = false;
+    struct FocusReturn;
+    std::unique_ptr<FocusReturn> focusReturn_;   // where the focus was before it came inside
 };
 
 }  // namespace forms

@@ -59,6 +59,7 @@ void FormWindow::moveEvent(QMoveEvent*) { form_.NativeMoved(); }
 
 void FormWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) form_.NativeStateChanged(isMinimized());
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) form_.NativeActivated();
     QWidget::changeEvent(event);
 }
 
@@ -96,7 +97,50 @@ Form::Form(std::string name) : name_(std::move(name)), window_(std::make_unique<
     InstallAccessibility();
 }
 
-Form::~Form() { win32::UnregisterWindow(hWnd_); }
+namespace {
+
+// The program's window that last had the focus.
+Form* lastActive = nullptr;
+
+bool Shown(Form& f) { return f.Loaded() && f.Visible() && f.WindowState() != 1 && NativeOf(f)->isVisible(); }
+
+// The shown window after `from`: the notes in load order, wrapping round,
+// then the start-up form (loaded first). Where the start-up form only stands
+// in for no note, it comes when no other window is shown.
+Form* NextShown(Form* from, bool startUpInTurn) {
+    std::vector<Form*> order = Forms();
+    if (order.empty()) return nullptr;
+    std::rotate(order.begin(), order.begin() + 1, order.end());   // the start-up form last
+    auto at = std::find(order.begin(), order.end(), from);
+    const std::size_t start = at == order.end() ? 0 : std::size_t(at - order.begin()) + 1;
+    Form* startUp = order.back();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Form* f = order[(start + i) % order.size()];
+        if (f == from || !Shown(*f)) continue;
+        if (f != startUp || startUpInTurn) return f;
+    }
+    return startUp != from && Shown(*startUp) ? startUp : nullptr;
+}
+
+}  // namespace
+
+void FocusNextWindow() {
+    if (Ended()) return;
+    const std::vector<Form*> forms = Forms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        if ((*it)->WaitsForUser() && Shown(**it)) return (*it)->Activate();
+    Form* active = nullptr;
+    for (Form* f : forms)
+        if (NativeOf(*f)->isActiveWindow()) active = f;
+    if (!active && lastActive && std::find(forms.begin(), forms.end(), lastActive) != forms.end() && Shown(*lastActive))
+        return lastActive->Activate();
+    if (Form* next = NextShown(active, true)) next->Activate();
+}
+
+Form::~Form() {
+    if (lastActive == this) lastActive = nullptr;
+    win32::UnregisterWindow(hWnd_);
+}
 
 QWidget* Form::ClientWidget() { return window_.get(); }
 QWidget* Form::NativeWidget() { return window_.get(); }
@@ -248,6 +292,7 @@ void Form::DoLoad() {
     if (loaded_ || unloaded_) return;
     loaded_ = true;
     desktop::current().prepareTopLevel(hWnd_, showInTaskbar_ == False);
+    desktop::current().onWindowKey([] { FocusNextWindow(); });
     window_->WatchExposure();
     if (startUpPosition_ == 2) {
         left_ = (Screen.Width() - width_) / 2;
@@ -264,9 +309,33 @@ void Form::DoUnload() {
     Integer cancel = 0;
     Fire(*this, [&] { Form_Unload(cancel); });
     if (cancel || !loaded_) return;
+    const bool hadFocus = window_->isActiveWindow();
     loaded_ = false;
     unloaded_ = true;
     Shutdown();
+    if (hadFocus) PassFocusOn();
+}
+
+// The window manager may give the focus to no window when one that had it
+// goes (openbox does for windows off the taskbar): the program's next window
+// takes it, so that the keyboard is never left reaching nothing.
+void Form::PassFocusOn() {
+    EndAnnouncement(window_.get());
+    if (Ended()) return;
+    if (Form* next = NextShown(this, false)) next->Activate();
+}
+
+void Form::Activate() {
+    if (!loaded_ || Ended()) return;
+    window_->raise();
+    window_->activateWindow();
+}
+
+void Form::NativeActivated() {
+    lastActive = this;
+    if (!waitsForUser_) return;
+    waitsForUser_ = false;
+    EndAnnouncement(window_.get());
 }
 
 void Form::Shutdown() {
@@ -342,6 +411,8 @@ void Form::setVisible(Boolean visible) {
             // where the user has it, and the window asks for attention.
             desktop::current().showWithoutActivating(hWnd_);
             desktop::current().demandAttention(hWnd_);
+            waitsForUser_ = true;
+            AnnounceReturn(window_.get());
         } else {
             window_->show();
             if (origin == Origin::Keyboard && !window_->isActiveWindow()) {
@@ -352,8 +423,12 @@ void Form::setVisible(Boolean visible) {
         visible_ = True;
         RaiseFirstShowResize();
     } else {
+        const bool hadFocus = window_->isActiveWindow();
         window_->hide();
         visible_ = False;
+        waitsForUser_ = false;
+        if (hadFocus) PassFocusOn();
+        else EndAnnouncement(window_.get());
     }
 }
 

@@ -85,6 +85,10 @@ public:
     bool PressCancel();
     // The focus to the next (or previous) control in tab order.
     void MoveFocus(bool forward);
+    // The window takes the focus, at the user's command.
+    void Activate();
+    // Shown by itself and not yet come to by the user.
+    bool WaitsForUser() const { return waitsForUser_; }
 
     // Events.
     virtual void Form_Load() {}
@@ -125,6 +129,7 @@ public:
     // After a screen change: a shown window not wholly on a screen moves onto
     // the nearest one; a hidden one does when it is shown again.
     void KeepReachable();
+    void NativeActivated();
     void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
     void Paint(void* painter);
     void Shutdown();   // End: the window goes without events
@@ -154,6 +159,7 @@ private:
     void KeepPlaceOnShow();
     void KeepOnScreens();
     QPoint RootPosition() const;
+    void PassFocusOn();
     Single BorderTwipsX() const;
     Single BorderTwipsY() const;
 
@@ -177,6 +183,13 @@ private:
     bool placedByProgram_ = false;
     bool keepOnScreensWhenShown_ = false;
     bool hideWhenTrayShows_ = false;  // minimized, kept on the screen while no tray shows the icon
+    bool waitsForUser_ = false;
 };
+
+// The focus to the program's next window: one that came back by itself and
+// waits for the user first; else the one after the active window, the
+// start-up form last; when none of the program's windows is active, the
+// one last active. The desktop's window key runs it.
+void FocusNextWindow();
 
 }  // namespace forms

@@ -15,7 +15,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from notes_e2e import REMINDERS, NotesTest  # noqa: E402
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-STRIP = ["Close", "Resize", "Set Window Position", "Hide Till Reminder", "Set Reminders"]
+# The title strip as read: its buttons, and its two toggles (heard as check boxes).
+STRIP = ["Close", "Hide Till Reminder", "Set Reminders"]
+STRIP_TOGGLES = ["Roll Up", "Set Window Position"]
 
 
 def atspi():
@@ -133,6 +135,9 @@ class Accessibility(NotesTest):
         seen = self.controls(frame)
         for name in STRIP + ["Close Reminders"]:
             self.assertIn(("push button", name), seen)
+        for name in STRIP_TOGGLES:
+            self.assertIn(("check box", name), seen)
+        self.assertIn(("panel", "Reminders"), seen)
         for name in ("Remind In", "Remind At", "No Reminder"):
             self.assertIn(("radio button", name), seen)
         self.assertIn(("label", "Minutes"), seen)

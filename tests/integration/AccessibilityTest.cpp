@@ -71,8 +71,9 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleAndName) {
          StockCheckBoxActions().contains(QAccessibleActionInterface::pressAction())},
         {"create", [](Form1& l, Form2&) -> VisualControl& { return l.Command1; }, QAccessible::Button, "Create", true},
         {"close", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[0]; }, QAccessible::Button, "Close", true},
-        {"roll", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[1]; }, QAccessible::Button, "Resize", true},
-        {"on top", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[2]; }, QAccessible::Button, "Set Window Position", true},
+        // The two that switch something on and off are toggles, heard as check boxes.
+        {"roll", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[1]; }, QAccessible::CheckBox, "Roll Up", true},
+        {"on top", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[2]; }, QAccessible::CheckBox, "Set Window Position", true},
         {"hide", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[3]; }, QAccessible::Button, "Hide Till Reminder", true},
         {"reminders", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[4]; }, QAccessible::Button, "Set Reminders", true},
         {"panel close", [](Form1&, Form2& n) -> VisualControl& { return n.Label4; }, QAccessible::Button, "Close Reminders", true},
@@ -95,8 +96,11 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleAndName) {
     QWidget* onTop = forms::NativeOf(launcher.Check1);
     EXPECT_TRUE(Actions(onTop).contains(QAccessibleActionInterface::toggleAction()));
     EXPECT_EQ(Actions(onTop), StockCheckBoxActions());
-    // The tooltip is not read a second time as the description.
-    EXPECT_EQ(Of(forms::NativeOf(note.Label2[0]))->text(QAccessible::Description), QString());
+    // The description says what the button does, not its name again; the tooltips stay.
+    EXPECT_EQ(Of(forms::NativeOf(note.Label2[0]))->text(QAccessible::Description), QString("Closes the note"));
+    EXPECT_EQ(note.Label2[1].ToolTipText(), "Resize");
+    EXPECT_EQ(Of(forms::NativeOf(note.Picture1))->role(), QAccessible::Grouping);
+    EXPECT_EQ(Name(forms::NativeOf(note.Picture1)), "Reminders");
     // The options say which one is chosen.
     EXPECT_TRUE(Of(forms::NativeOf(note.Option3))->state().checked);
     EXPECT_FALSE(Of(forms::NativeOf(note.Option1))->state().checked);
@@ -172,7 +176,10 @@ TEST_F(AccessibilityTest, PlainLabelsAndPanelsOfferNoPress) {
         EXPECT_FALSE(HasPress(w));
         EXPECT_FALSE(Of(w)->state().focusable);
     }
-    EXPECT_EQ(Of(forms::NativeOf(note.Picture1))->role(), QAccessible::Pane);
+    // A box nobody named is a plain pane.
+    EXPECT_EQ(Of(forms::NativeOf(note.Picture1))->role(), QAccessible::Grouping);
+    PictureBox unnamed(note, "Unnamed");
+    EXPECT_EQ(Of(forms::NativeOf(unnamed))->role(), QAccessible::Pane);
 }
 
 }  // namespace

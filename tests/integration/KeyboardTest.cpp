@@ -179,8 +179,11 @@ TEST_F(KeyboardTest, EscapeClosesTheOpenPanelWhereverTheFocusIs) {
     forms::NativeOf(note.Label2[4])->setFocus();
     Key(window, Qt::Key_Return);
     ASSERT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    // Opened from the keyboard, the panel has the focus, on its selected option.
+    EXPECT_EQ(window->focusWidget(), forms::NativeOf(note.Option3));
 
     // The panel's controls follow the strip in the tab order.
+    forms::NativeOf(note.Label2[4])->setFocus();
     EXPECT_EQ(Tabs(window, 6), (std::vector<QWidget*>{forms::NativeOf(note.Option1), forms::NativeOf(note.Text2), forms::NativeOf(note.Option2),
                                                       forms::NativeOf(note.Text3), forms::NativeOf(note.Label4), forms::NativeOf(note.Option3)}));
     // Choose "Remind In" from the keyboard, then Escape from its minutes.

@@ -66,6 +66,7 @@ public:
     void stopTimer(TimerId id) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t initial) override;
     int popupMenu(const std::vector<MenuEntry>& entries, Point at) override;
+    void onWindowKey(std::function<void()> handler) override { windowKeyHandler = std::move(handler); }
     void onCloseRequest(std::function<void()> handler) override { closeHandler = std::move(handler); }
     void endProgram() override;
 
@@ -95,6 +96,9 @@ public:
     // Each popup menu takes the next answer: the caption to choose, or "" to dismiss.
     std::deque<std::string> menuAnswers;
     std::function<void()> closeHandler;
+    std::function<void()> windowKeyHandler;
+    // The user presses the program's window key.
+    void pressWindowKey() { if (windowKeyHandler) windowKeyHandler(); }
 
     // The user acts on an icon.
     void deliverTray(TrayKey key, TrayAction action);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMenu>
+#include <QPointer>
 
 namespace desktop::qt {
 
@@ -16,9 +17,17 @@ std::uint32_t toBgr(const QColor& c) {
 
 std::optional<std::uint32_t> chooseColor(std::uint32_t initial) {
     const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
-    QColorDialog dialog(start, QApplication::activeWindow());
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    QColorDialog dialog(start, owner);
     dialog.setCurrentColor(start);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const int result = dialog.exec();
+    // The window manager may give the focus back to no window (openbox does
+    // to a window off the taskbar): the window the dialog came from takes it.
+    if (owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
+    if (result != QDialog::Accepted) return std::nullopt;
     const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid()) return std::nullopt;
     return toBgr(chosen);

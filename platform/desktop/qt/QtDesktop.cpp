@@ -99,6 +99,8 @@ int QtDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
     return qt::popupMenu(entries, qt::ToQPoint(at));
 }
 
+void QtDesktop::onWindowKey(std::function<void()> handler) { windowKey_.onPressed(std::move(handler)); }
+
 void QtDesktop::onCloseRequest(std::function<void()> handler) {
     // Nobody to ask: end as the signal would, icons removed.
     if (!handler) handler = [this] { endProgram(); };

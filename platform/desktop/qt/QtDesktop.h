@@ -10,6 +10,7 @@
 #include "platform/desktop/qt/Scheduler.h"
 #include "platform/desktop/qt/Session.h"
 #include "platform/desktop/qt/TrayHost.h"
+#include "platform/desktop/qt/WindowKey.h"
 #include "platform/desktop/qt/WindowManager.h"
 
 namespace desktop {
@@ -48,6 +49,7 @@ public:
     std::optional<std::uint32_t> chooseColor(std::uint32_t initial) override;
     int popupMenu(const std::vector<MenuEntry>& entries, Point at) override;
 
+    void onWindowKey(std::function<void()> handler) override;
     void onCloseRequest(std::function<void()> handler) override;
     void endProgram() override;
 
@@ -65,6 +67,7 @@ private:
     qt::TrayHost trayHost_;
     qt::DisplayWatch displayWatch_;
     std::time_t zoneLookedAt_ = -1;  // the second of the last look at the time zone
+    qt::WindowKey windowKey_;
 };
 
 }  // namespace desktop

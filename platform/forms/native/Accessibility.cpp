@@ -36,8 +36,21 @@ public:
         : QAccessibleWidget(w), control_(control), label_(label) {}
 
     QAccessible::Role role() const override {
-        if (control_.Pressable()) return QAccessible::Button;
-        return label_ ? QAccessible::StaticText : QAccessible::Pane;
+        // Qt has no toggle button for assistive technology: a check box is
+        // the toggle whose state a screen reader speaks as it changes.
+        if (control_.Pressable()) return control_.AccessiblePressed ? QAccessible::CheckBox : QAccessible::Button;
+        if (label_) return QAccessible::StaticText;
+        // A named box holds a group of controls.
+        return control_.AccessibleName().empty() ? QAccessible::Pane : QAccessible::Grouping;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (control_.Pressable() && control_.AccessiblePressed) {
+            s.checkable = true;
+            s.checked = control_.AccessiblePressed();
+        }
+        return s;
     }
 
     QString text(QAccessible::Text t) const override {
@@ -50,6 +63,7 @@ public:
                 if (label_ && !IsGlyphFont(label_->Font().Name())) return Q(label_->Caption());
                 return {};
             case QAccessible::Description:
+                if (!control_.AccessibleDescription().empty()) return Q(control_.AccessibleDescription());
                 return tip.empty() || Q(tip) == text(QAccessible::Name) ? QString() : Q(tip);
             default:
                 return QAccessibleWidget::text(t);
@@ -117,8 +131,40 @@ public:
     }
 };
 
+// What a window that came back by itself says: a child of no size that is
+// never drawn, shown to be heard.
+class Notice : public QWidget {
+public:
+    explicit Notice(QWidget* window) : QWidget(window) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 1, 1);
+        hide();
+    }
+};
+
+class NoticeInterface : public QAccessibleWidget {
+public:
+    explicit NoticeInterface(Notice* notice) : QAccessibleWidget(notice, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(widget()->window());
+        const QString name = window ? window->text(QAccessible::Name) : QString();
+        return name.isEmpty() ? QStringLiteral("Reminder") : QStringLiteral("Reminder: ") + name;
+    }
+};
+
+Notice* NoticeOf(QWidget* window) {
+    if (!window) return nullptr;
+    for (QObject* child : window->children())
+        if (auto* notice = dynamic_cast<Notice*>(child)) return notice;
+    return nullptr;
+}
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
+    if (auto* notice = dynamic_cast<Notice*>(object)) return new NoticeInterface(notice);
     if (className == QLatin1String("QRadioButton"))
         return new OptionInterface(static_cast<QRadioButton*>(object));
     if (className != QLatin1String("QWidget")) return nullptr;
@@ -143,6 +189,27 @@ void NotifyNameChanged(QWidget* window) {
     if (!window || !QAccessible::isActive()) return;
     QAccessibleEvent event(window, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+void NotifyPressedChanged(QWidget* control) {
+    if (!control || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void AnnounceReturn(QWidget* window) {
+    if (!window) return;
+    Notice* notice = NoticeOf(window);
+    if (!notice) notice = new Notice(window);
+    // Shown anew, so that a listener hears it again.
+    notice->hide();
+    notice->show();
+}
+
+void EndAnnouncement(QWidget* window) {
+    if (Notice* notice = NoticeOf(window)) notice->hide();
 }
 
 }  // namespace forms

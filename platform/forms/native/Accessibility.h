@@ -13,4 +13,13 @@ void InstallAccessibility();
 // The window's name may have changed (its text did).
 void NotifyNameChanged(QWidget* window);
 
+// A toggle's command ran: its pressed state may have changed.
+void NotifyPressedChanged(QWidget* control);
+
+// A window that came back by itself is told to assistive technology as a
+// notification, spoken without the focus moving; it ends once the user
+// comes to the window, or the window goes.
+void AnnounceReturn(QWidget* window);
+void EndAnnouncement(QWidget* window);
+
 }  // namespace forms
