@@ -57,7 +57,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # fontconfig offers for both; without it the captions come out in a wider face
 # and are cut. dpkg-shlibdeps adds the libraries after these.
 set(NIMBET_FONT_DEPENDS "fonts-liberation2 | fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${NIMBET_FONT_DEPENDS}")
+# Qt's private GUI interface (its accessibility bridge) holds for one Qt
+# release only, which Debian's Qt names as qt6-base-abi.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${NIMBET_FONT_DEPENDS}, qt6-base-abi (= ${Qt6_VERSION})")
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_PACKAGE_DESCRIPTION "Nimbet Note ++ puts small translucent notes on the desktop. A compact
 launcher beside the panel picks the colours of new notes and whether they
