@@ -3,6 +3,8 @@
 # make desktops: one scenario on every desktop that starts here (installs them
 # first, which make test never does), written into docs/desktops.md.
 # make deb: the Debian package, in its own build folder without the tests.
+# make deb-check: that package installed with apt on a clean Debian root and
+# its launcher compared with the tests' (docs/clean-system.md).
 # make screenshots: the README's pictures, from the real program (docs/screenshots).
 # make fuzz: each libFuzzer target for FUZZ_RUNS runs (clang build of its own).
 # make soak: the program driven on the test desktop for SOAK_MINUTES.
@@ -17,7 +19,7 @@ FUZZ_TEST_SECONDS ?= 5
 SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb screenshots fuzz soak clean test-debian13
+.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb deb-check screenshots fuzz soak clean test-debian13
 
 deps:
 	@scripts/install-deps.sh
@@ -59,6 +61,9 @@ deb: deps-package
 	cmake --build $(DEB_BUILD) -j$(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB >/dev/null
 	@ls $(DEB_BUILD)/nimbet-note_*.deb
+
+deb-check: deb build
+	@scripts/deb-check.sh $(DEB_BUILD) $(BUILD)
 
 screenshots: build
 	NIMBET_BUILD=$(abspath $(BUILD)) /usr/bin/python3 tests/e2e/screenshots.py docs/screenshots
