@@ -101,12 +101,18 @@ void DisplayWatch::Select(xcb_window_t w, std::uint32_t events) {
 // manager with one work area for all screens need not answer; a panel inside
 // a frame is seen going only on its own window.
 void DisplayWatch::WatchStruts() {
-    if (!x_) return;
-    for (const auto& [window, strut] : ewmh::mappedStrutWindows(x_))
-        if (strutWindows_.insert(window).second)
-            Select(window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    for (const ewmh::StrutWindow& w : ewmh::mappedStrutWindows(x_)) Follow(w.top, w.holder);
 }
 
+void DisplayWatch::Follow(xcb_window_t top, xcb_window_t holder) {
+    panelTops_.insert(top);
+    if (strutWindows_.insert(holder).second)
+        Select(holder, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+}
+
+// Only what concerns a panel counts: a window mapped with a strut, a panel's
+// window going, a strut or the work area changed. Windows without a strut
+// (the notes among them) come and go at the cost of one look at each.
 void DisplayWatch::ReadX() {
     bool changed = false;
     while (xcb_generic_event_t* ev = xcb_poll_for_event(x_)) {
@@ -118,13 +124,29 @@ void DisplayWatch::ReadX() {
                 changed = true;
             break;
         }
-        case XCB_MAP_NOTIFY:
-        case XCB_REPARENT_NOTIFY: changed = true; break;
-        case XCB_UNMAP_NOTIFY: changed = true; break;
-        case XCB_DESTROY_NOTIFY:
-            strutWindows_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(ev)->window);
-            changed = true;
+        case XCB_MAP_NOTIFY: {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+            if (strutWindows_.count(m->window)) {
+                changed = true;  // a panel shown again inside its frame
+                break;
+            }
+            if (m->event != root_) break;
+            if (auto found = ewmh::strutWithin(x_, m->window)) {
+                Follow(m->window, found->first);
+                changed = true;
+            }
             break;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
+            if (panelTops_.count(u->window) || strutWindows_.count(u->window)) changed = true;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
+            if (panelTops_.erase(d->window) + strutWindows_.erase(d->window)) changed = true;
+            break;
+        }
         default: break;
         }
         std::free(ev);
@@ -138,7 +160,6 @@ void DisplayWatch::Changed() {
 }
 
 void DisplayWatch::Settled() {
-    WatchStruts();
     Layout now = Now();
     if (now == last_) return;
     last_ = std::move(now);

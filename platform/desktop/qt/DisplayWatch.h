@@ -44,6 +44,7 @@ private:
     void WatchScreen(QScreen* screen);
     void WatchX();
     void WatchStruts();
+    void Follow(xcb_window_t top, xcb_window_t holder);
     void Select(xcb_window_t w, std::uint32_t events);
     void ReadX();
     void Changed();
@@ -61,7 +62,8 @@ private:
     xcb_atom_t workArea_ = XCB_ATOM_NONE;
     xcb_atom_t strutPartial_ = XCB_ATOM_NONE;
     xcb_atom_t strut_ = XCB_ATOM_NONE;
-    std::set<xcb_window_t> strutWindows_;
+    std::set<xcb_window_t> strutWindows_;  // the windows that hold a panel's strut
+    std::set<xcb_window_t> panelTops_;     // their top-level windows (frames)
 };
 
 }  // namespace desktop::qt

@@ -177,36 +177,39 @@ std::optional<Strut> strutOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t par
 
 }  // namespace
 
-std::vector<std::pair<xcb_window_t, Strut>> mappedStrutWindows(xcb_connection_t* c) {
-    std::vector<std::pair<xcb_window_t, Strut>> all;
+std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, xcb_window_t top) {
     const xcb_atom_t partial = internExisting(c, "_NET_WM_STRUT_PARTIAL"), plain = internExisting(c, "_NET_WM_STRUT");
-    if (partial == XCB_ATOM_NONE && plain == XCB_ATOM_NONE) return all;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (partial == XCB_ATOM_NONE && plain == XCB_ATOM_NONE) return std::nullopt;
     // A panel is a top-level window, or the client inside its frame: one
     // level down (openbox, i3), or two (kwin's frame holds a wrapper).
+    std::vector<xcb_window_t> level{top};
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<xcb_window_t> next;
+        for (xcb_window_t w : level) {
+            if (std::optional<Strut> s = strutOf(c, w, partial, plain)) return std::make_pair(w, *s);
+            if (depth < 2)
+                for (xcb_window_t inner : childrenOf(c, w)) next.push_back(inner);
+        }
+        level = std::move(next);
+    }
+    return std::nullopt;
+}
+
+std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c) {
+    std::vector<StrutWindow> all;
+    if (internExisting(c, "_NET_WM_STRUT_PARTIAL") == XCB_ATOM_NONE && internExisting(c, "_NET_WM_STRUT") == XCB_ATOM_NONE)
+        return all;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     for (xcb_window_t top : childrenOf(c, root)) {
         if (!viewable(c, top)) continue;
-        std::vector<xcb_window_t> level{top};
-        for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
-            std::vector<xcb_window_t> next;
-            for (xcb_window_t w : level) {
-                if (std::optional<Strut> s = strutOf(c, w, partial, plain)) {
-                    all.emplace_back(w, *s);
-                    next.clear();
-                    break;
-                }
-                if (depth < 2)
-                    for (xcb_window_t inner : childrenOf(c, w)) next.push_back(inner);
-            }
-            level = std::move(next);
-        }
+        if (auto found = strutWithin(c, top)) all.push_back(StrutWindow{top, found->first, found->second});
     }
     return all;
 }
 
 std::vector<Strut> mappedStruts(xcb_connection_t* c) {
     std::vector<Strut> all;
-    for (const auto& [window, strut] : mappedStrutWindows(c)) all.push_back(strut);
+    for (const StrutWindow& w : mappedStrutWindows(c)) all.push_back(w.strut);
     return all;
 }
 

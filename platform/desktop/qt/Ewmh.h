@@ -65,9 +65,16 @@ struct Struts {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c);
-// The struts of every mapped window (or of the client inside its frame),
-// with the window that holds each.
-std::vector<std::pair<xcb_window_t, Strut>> mappedStrutWindows(xcb_connection_t* c);
+// The strut of a top-level window or of a client inside it, with the window
+// that holds it.
+std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, xcb_window_t top);
+// The struts of every mapped top-level window, each with its top-level and
+// the window that holds it.
+struct StrutWindow {
+    xcb_window_t top = XCB_WINDOW_NONE, holder = XCB_WINDOW_NONE;
+    Strut strut;
+};
+std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c);
 std::vector<Strut> mappedStruts(xcb_connection_t* c);
 // Whether the window manager publishes _NET_WORKAREA on the root.
 bool publishesWorkArea(xcb_connection_t* c);
