@@ -5,7 +5,10 @@ till a reminder and back in place, tray menu, Exit. Each step is measured
 and reported, never stopped at: a desktop that fails one step still shows
 the rest. Writes the matrix into docs/desktops.md between its markers.
 
-    desktops.py [--only NAME,...] [--out docs/desktops.md]
+    desktops.py [--only NAME,...] [--runs N] [--out docs/desktops.md]
+        --runs N: the scenario N times on each desk; each cell then says in
+        how many runs the step went as designed. Desks not run keep their
+        columns from the last time.
     desktops.py --wayland-inside sway|kwin_wayland|mutter RESULT.json   (itself, in a namespace)
 """
 
@@ -955,9 +958,85 @@ def run_wayland(compositor, shots):
 def mark(result):
     if result is None:
         return "–"
+    if isinstance(result, str):  # a cell kept from an earlier run
+        return result
     ok = result["ok"]
     sign = "✔" if ok else ("–" if ok is None else "✗")
     return "%s %s" % (sign, result["value"].replace("|", "/"))
+
+
+def tally(runs):
+    """The results of one desk's runs of the scenario as one result per
+    step: as designed only when every run had it so, and a text that says
+    in how many runs it was, with what a failing run saw."""
+    if len(runs) == 1:
+        return dict(runs[0])
+    n, out = len(runs), {}
+    for s in STEPS:
+        got = [(i + 1, r[s]) for i, r in enumerate(runs) if s in r]
+        if not got:
+            continue
+        passed = [i for i, r in got if r["ok"]]
+        failed = [(i, r) for i, r in got if r["ok"] is False]
+        unmeasured = [(i, r) for i, r in got if r["ok"] is None]
+        missing = [i for i in range(1, n + 1) if i not in dict(got)]
+        if len(passed) == n:
+            ok, value = True, got[-1][1]["value"]
+        elif not passed and not failed:
+            ok, value = None, unmeasured[-1][1]["value"]
+        else:
+            ok = False
+            i, r = (failed or unmeasured or [(None, None)])[0]
+            value = "%s (run %s)" % (r["value"], ", ".join(str(j) for j, _ in (failed or unmeasured))) if r else ""
+            if missing:
+                value += "%snot reached in run %s" % ("; " if value else "", ", ".join(map(str, missing)))
+        out[s] = {"ok": ok, "value": "%d of %d: %s" % (len(passed), n, value), "passed": len(passed), "runs": n}
+    return out
+
+
+def counts(results):
+    """How many runs each step passed, as printed after a run."""
+    return ", ".join("%s %d/%d" % (s, results[s].get("passed", 1 if results[s]["ok"] else 0),
+                                   results[s].get("runs", 1)) for s in STEPS if s in results)
+
+
+RUNS_ROW = "runs"
+
+
+def merge_columns(kept, ran):
+    """The columns just measured, with those of the other desks kept from the
+    document, in the order the desks are listed here."""
+    order = [name for name, *_ in X11_DESKS + WAYLAND_DESKS]
+    now = dict(ran)
+    merged = dict((name, cells) for name, cells in kept if name in order)
+    merged.update(now)
+    return [(name, merged[name]) for name in order if name in merged]
+
+
+def kept_columns(text):
+    """The columns of the matrix already in the document: (name, {row:
+    cell}), with the runs row filled in from the date of that matrix where it
+    has none; and its versions, by package."""
+    if BEGIN not in text or END not in text:
+        return [], {}
+    section = text[text.index(BEGIN):text.index(END)]
+    measured = re.search(r"Measured on ([^;]*?) by", section)
+    columns, versions = [], {}
+    rows = [line for line in section.splitlines() if line.startswith("| ")]
+    if rows and rows[0].startswith("| step |"):
+        names = [c.strip() for c in rows[0].strip("|").split(" | ")][1:]
+        columns = [(name, {}) for name in names]
+        for line in rows[1:]:
+            cells = [c.strip() for c in line.strip().strip("|").split(" | ")]
+            for (_, col), cell in zip(columns, cells[1:]):
+                col[cells[0]] = cell
+        for _, col in columns:
+            col.setdefault(RUNS_ROW, "1, %s" % (measured.group(1) if measured else "earlier"))
+    found = re.search(r"^Versions: (.*)\.$", section, re.M)
+    for item in found.group(1).split("; ") if found else []:
+        name, _, ver = item.partition(" ")
+        versions[name] = ver
+    return columns, versions
 
 
 def matrix(columns, versions, command):
@@ -968,9 +1047,12 @@ def matrix(columns, versions, command):
                  "%d cores" % os.cpu_count()),
              "Each X11 desktop runs on Xvfb 1024 x 768 at 96 dpi, each Wayland one headless at 1024 x 768 "
              "with XWayland; the root #808080 where the desktop paints it. ✔ as designed, ✗ not, – not "
-             "offered by the desktop or not measured.", ""]
+             "offered by the desktop or not measured. The runs row: how many times the scenario ran on "
+             "the desk, and when; with more than one, each cell says in how many runs the step went as "
+             "designed, and ✔ means in all of them. A desk not run that time keeps its column.", ""]
     lines.append("| step | " + " | ".join(name for name, _ in columns) + " |")
     lines.append("|---" * (len(columns) + 1) + "|")
+    lines.append("| %s | %s |" % (RUNS_ROW, " | ".join(res.get(RUNS_ROW, "") for _, res in columns)))
     for s in STEPS:
         lines.append("| %s | %s |" % (s, " | ".join(mark(res.get(s)) for _, res in columns)))
     lines += ["", "Versions: " + "; ".join(versions) + ".", ""]
@@ -992,11 +1074,13 @@ def main(argv):
     if argv[:1] == ["--wayland-inside"]:
         wayland_inside(argv[1], argv[2])
         return 0
-    only = None
+    only, runs = None, 1
     out = os.path.join(desk.REPO, "docs", "desktops.md")
     while argv:
         if argv[0] == "--only":
             only, argv = set(argv[1].split(",")), argv[2:]
+        elif argv[0] == "--runs" and argv[1:2] and argv[1].isdigit() and int(argv[1]) > 0:
+            runs, argv = int(argv[1]), argv[2:]
         elif argv[0] == "--out":
             out, argv = argv[1], argv[2:]
         else:
@@ -1007,6 +1091,24 @@ def main(argv):
     shutil.rmtree(shots, ignore_errors=True)
     os.makedirs(shots)
     columns, versions = [], []
+    began = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
+
+    def each_run(name, fn):
+        """fn(shots) run `runs` times, its results tallied."""
+        sys.stderr.write("desktops: %s\n" % name)
+        results = []
+        for i in range(1, runs + 1):
+            if runs > 1:
+                sys.stderr.write("desktops: %s, run %d of %d\n" % (name, i, runs))
+            results.append(fn(os.path.join(shots, "run-%d" % i) if runs > 1 else shots))
+        return dict(tally(results), **{RUNS_ROW: "%d, %s" % (runs, began)})
+
+    def x11_run(kind, where):
+        try:
+            return run_x11(kind, os.path.join(where, kind))
+        except Exception as e:  # noqa: BLE001 - a desk that does not start is a result
+            return {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, " / ".join(str(e).splitlines()[-3:]))}}
+
     for name, kind, packages in X11_DESKS:
         if only and kind not in only:
             continue
@@ -1014,19 +1116,13 @@ def main(argv):
         if missing:
             columns.append((name, {"start": {"ok": False, "value": "not installed: " + ", ".join(missing)}}))
             continue
-        sys.stderr.write("desktops: %s\n" % name)
-        try:
-            results = run_x11(kind, os.path.join(shots, kind))
-        except Exception as e:  # noqa: BLE001 - a desk that does not start is a result
-            results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, " / ".join(str(e).splitlines()[-3:]))}}
-        columns.append((name, results))
+        columns.append((name, each_run(name, lambda where: x11_run(kind, where))))
         versions += ["%s %s" % (p, package_version(p)) for p in packages]
     for name, compositor, package in WAYLAND_DESKS:
         if (only and compositor not in only) or (not only and compositor in OPT_IN):
             continue
-        sys.stderr.write("desktops: %s\n" % name)
         if package_version(package) and package_version("xwayland"):
-            columns.append((name, run_wayland(compositor, shots)))
+            columns.append((name, each_run(name, lambda where: run_wayland(compositor, where))))
             versions += ["%s %s" % (package, package_version(package)), "xwayland %s" % package_version("xwayland")]
             extra = {"sway": "waybar", "gnome-shell": "gnome-shell-extension-appindicator"}.get(compositor)
             if extra:
@@ -1035,13 +1131,20 @@ def main(argv):
             columns.append((name, {"start": {"ok": False, "value": "not installed: " + package}}))
     versions = list(dict.fromkeys(versions))
     versions += ["Xvfb %s" % package_version("xvfb"), "Qt %s" % package_version("libqt6gui6")]
-    write_doc(out, matrix(columns, versions, "make desktops"))
+    ran = columns
+    kept, kept_versions = kept_columns(open(out).read() if os.path.exists(out) else "")
+    columns = merge_columns(kept, columns)
+    versions = ["%s %s" % kv for kv in dict(kept_versions, **dict(v.split(" ", 1) for v in versions)).items()]
+    command = "make desktops" + (" (--runs %d)" % runs if runs > 1 else "")
+    write_doc(out, matrix(columns, versions, command))
     print("desktops: %s written; screenshots in %s" % (out, shots))
-    for name, res in columns:
+    for name, res in ran:
         bad = [s for s in STEPS if s in res and res[s]["ok"] is False]
         print("  %-22s %d of %d steps as designed%s" % (
             name, sum(1 for s in STEPS if s in res and res[s]["ok"]), len(STEPS),
             "; not: " + ", ".join(bad) if bad else ""))
+        if runs > 1:
+            print("      runs passed: " + counts(res))
     return 0
 
 
