@@ -78,6 +78,17 @@ void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add,
     xcb_flush(c);
 }
 
+void rewriteOpacity(xcb_connection_t* c, xcb_window_t w) {
+    static const char name[] = "_NET_WM_WINDOW_OPACITY";
+    auto atom = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return;
+    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 4) return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom->atom, XCB_ATOM_CARDINAL, 32, 1,
+                        xcb_get_property_value(r.get()));
+    xcb_flush(c);
+}
+
 // The window manager's move or size, asked for from where the left button went
 // down, so that the point pressed stays under the pointer. Qt's own request
 // starts from the last pointer position it has read from the server, which may

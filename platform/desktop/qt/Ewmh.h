@@ -47,6 +47,11 @@ void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, boo
 void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first,
                   xcb_atom_t second);
 
+// Writes the window's _NET_WM_WINDOW_OPACITY again, as it stands, when it has
+// one. mutter (43, on XWayland) draws an opacity set before the map opaque
+// until the property changes once the window is on the screen.
+void rewriteOpacity(xcb_connection_t* c, xcb_window_t w);
+
 // The window manager's move (no edges) or size from the given edges, asked for
 // from where the left button went down. False when it does not support it.
 std::uint32_t moveResizeDirection(Qt::Edges e);

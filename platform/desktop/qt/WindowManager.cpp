@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -194,6 +196,19 @@ void WindowManager::demandAttention(QWidget* window) {
     flushX();
 }
 
+// mutter 43 on XWayland draws a window opaque when its opacity was written
+// before the compositor joined the X window to its Wayland surface, which it
+// does some time after the map, unseen by the client: the property is written
+// again, unchanged, at the first expose and once more a little later.
+void WindowManager::rewriteOpacitySoon(QWidget* w) {
+    auto again = [this, w = QPointer<QWidget>(w), win = nativeOf(w)] {
+        xcb_connection_t* c = xcb();
+        if (c && w && mapped(w) && nativeOf(w) == win) rewriteOpacity(c, win);
+    };
+    again();
+    QTimer::singleShot(kOpacityAgainMs, this, again);
+}
+
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
@@ -211,8 +226,16 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         if (xcb_connection_t* c = xcb()) cancelMoveResize(c, *askedOf_);
         askedOf_.reset();
     }
-    if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
+    if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
         sizeHold_.exposed(static_cast<QWindow*>(watched));
+        if (auto* w = QWidget::find(WId(static_cast<QWindow*>(watched)->winId())); w && hints_.contains(w)) {
+            WindowHints& h = hints_[w];
+            if (h.opacity && !h.opacityRewritten) {
+                h.opacityRewritten = true;
+                rewriteOpacitySoon(w);
+            }
+        }
+    }
     if (watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::WindowActivate && hints_.contains(w) && hints_[w].attention) {
@@ -225,6 +248,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
             // write, and the window manager erases it when a window is withdrawn.
             if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous()) {
                 hints_[w].swayOpacitySet = false;  // a window shown again is taken anew
+                hints_[w].opacityRewritten = false;
                 if (xcb() && !mapped(w)) sizeHold_.hold(w);
                 applyHints(w, !mapped(w));
             } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && mapped(w) &&

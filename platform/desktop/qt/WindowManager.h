@@ -43,10 +43,13 @@ private:
         std::optional<bool> above;
         std::optional<double> opacity;
         bool swayOpacitySet = false;  // told to sway since the window was last shown
+        bool opacityRewritten = false;  // written again since the window was last shown
         bool attention = false;   // asked for, until the window is activated
     };
 
     WindowHints& hintsFor(QWidget* window);
+    void rewriteOpacitySoon(QWidget* window);
+    static constexpr int kOpacityAgainMs = 500;
     void applyHints(QWidget* window, bool beforeMap);
     // The window manager's move (no edges) or resize; false when it will not.
     bool askMoveResize(QWidget* window, Qt::Edges edges);
