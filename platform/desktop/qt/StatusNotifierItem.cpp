@@ -13,6 +13,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <QVariantMap>
 #include <QtEndian>
 
@@ -487,9 +488,13 @@ bool StatusNotifierItem::show() {
         connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& newOwner) {
                     registering_ = false;
+                    retries_ = 0;
+                    if (retry_) retry_->stop();
                     setRegistered(false);
                     if (!newOwner.isEmpty()) registerWithWatcher();
                 });
+        bus.connect(kWatcher, kWatcherPath, kWatcher, QStringLiteral("StatusNotifierItemUnregistered"), this,
+                    SLOT(watcherDropped(QString)));
     }
     registerWithWatcher();
     return true;
@@ -509,7 +514,39 @@ void StatusNotifierItem::registerWithWatcher() {
         const bool was = registered_;
         setRegistered(!p->isError());
         if (was == registered_) emit registeredChanged(registered_);
+        // GNOME's AppIndicator extension refuses an item whose first reading
+        // of its properties went wrong on its side; a second try is read anew.
+        if (p->isError() && watcherPresent()) registerAgainLater();
     });
+}
+
+// GNOME's AppIndicator extension (46) may also take the item and drop it a few
+// seconds later, when its own first reading of the item's properties fails
+// ("Argument two may not be null"): the item is still ours and still on the
+// bus, so it is registered again.
+void StatusNotifierItem::watcherDropped(const QString& item) {
+    if (!onBus_ || registering_) return;
+    const QString unique = QDBusConnection::sessionBus().baseService();
+    const bool ours = item == service_ || item.startsWith(service_ + QLatin1Char('/')) ||
+                      (!unique.isEmpty() && (item == unique || item.startsWith(unique + QLatin1Char('/')) ||
+                                             item.startsWith(unique + QLatin1Char('@'))));
+    if (!ours) return;
+    setRegistered(false);
+    registerAgainLater();
+}
+
+void StatusNotifierItem::registerAgainLater() {
+    if (!retry_) {
+        retry_ = new QTimer(this);
+        retry_->setSingleShot(true);
+        connect(retry_, &QTimer::timeout, this, [this] {
+            if (onBus_ && !registered_ && !registering_) registerWithWatcher();
+        });
+    }
+    if (retry_->isActive()) return;
+    // 1 s, 2 s, 4 s... at most 30 s apart, for a watcher that keeps refusing.
+    retry_->start(std::min(1000 << std::min(retries_, 5), 30000));
+    ++retries_;
 }
 
 void StatusNotifierItem::hide() {
@@ -524,6 +561,7 @@ void StatusNotifierItem::hide() {
     bus.unregisterObject(QStringLiteral("/StatusNotifierItem"));
     bus.unregisterObject(QStringLiteral("/TrayMenu"));
     registering_ = false;
+    if (retry_) retry_->stop();
     setRegistered(false);
 }
 

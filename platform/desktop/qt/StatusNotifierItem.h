@@ -14,6 +14,7 @@
 #include "platform/desktop/Desktop.h"
 
 class QDBusServiceWatcher;
+class QTimer;
 
 namespace desktop {
 
@@ -60,10 +61,16 @@ signals:
     // Also when the watcher has answered without a change.
     void registeredChanged(bool registered);
 
+private slots:
+    void watcherDropped(const QString& item);
+
 private:
     friend class sni::ItemAdaptor;
     friend class sni::MenuAdaptor;
     void registerWithWatcher();
+    // A watcher that refused the item, or dropped it while it is still on the
+    // bus, is asked again, each time a little later.
+    void registerAgainLater();
     void setRegistered(bool registered);
 
     Handlers handlers_;
@@ -76,6 +83,8 @@ private:
     bool onBus_ = false;
     bool registered_ = false;
     bool registering_ = false;
+    QTimer* retry_ = nullptr;
+    int retries_ = 0;  // since the watcher came up
 
     QImage image_;
     QString tip_;

@@ -115,11 +115,12 @@ void TrayHost::place(TrayKey key, Entry& entry) {
         watcherWatch_ = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
                                                 QDBusConnection::sessionBus(),
                                                 QDBusServiceWatcher::WatchForRegistration, this);
-        // A status-notifier tray that starts while no tray shows an icon takes it.
+        // A status-notifier tray that starts later takes the icons, as it would
+        // have at the start: GNOME's AppIndicator extension also brings an
+        // XEmbed tray, which may come up before its watcher or after it.
         connect(watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
             for (auto& [k, e] : icons_)
-                if (e.docked && !e.item && !QSystemTrayIcon::isSystemTrayAvailable())
-                    placeInStatusNotifierTray(TrayKey{k.first, k.second}, e);
+                if (e.docked && !e.item) placeInStatusNotifierTray(TrayKey{k.first, k.second}, e);
             checkShown();
         });
     }
