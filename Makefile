@@ -52,8 +52,9 @@ test: build build-asan build-fuzz
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -L 'unit|integration|leak'
 	@tests/fuzz/run.sh $(FUZZ_BUILD) seconds $(FUZZ_TEST_SECONDS)
 
+# RUNS=N: the scenario N times on each desk, and how many runs each step passed.
 desktops: build
-	@scripts/desktops.sh $(BUILD)
+	@scripts/desktops.sh $(BUILD) $(if $(RUNS),--runs $(RUNS))
 
 # Only the program's own dependencies.
 deb: deps-package

@@ -31,7 +31,7 @@ from desk import Desk  # noqa: E402
 import tray_e2e as t  # noqa: E402
 import reminder_seen  # noqa: E402
 import wayland_input  # noqa: E402
-from notes_e2e import (ABOVE, BACK_COLOUR, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,  # noqa: E402
+from notes_e2e import (ABOVE, BACK_COLOUR, CLOSE, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,  # noqa: E402
                        OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
                        TEXT3, NotesTest, blend)
 
@@ -69,9 +69,16 @@ NOTES = [
     "screen, chooses Load, and later Exit. On gnome-shell it does the same with the keyboard "
     "of the remote-desktop session (Ctrl+Alt+Tab to the top bar, Right, Right, Space; Down and "
     "Return in the menu).",
-    "gnome-shell's Create ✗ and the steps after it: the remote-desktop pointer's relative "
-    "motion does not land where it is sent inside gnome-shell, so the launcher's button is "
-    "never pressed; the shell starts in its overview, and leaving it first (Escape) did not help.",
+    "gnome-shell starts in its overview, which leaves out the windows kept off the task list: "
+    "the launcher is not drawn there, and the click meant for Create closed the overview instead "
+    "in some runs. The desk leaves the overview first (the shell's `OverviewActive` property).",
+    "keep-above: by the note's strip button, then at creation (the launcher's on-top box ticked, "
+    "a note made, read, closed, the box cleared).",
+    "opacity on gnome-shell: mutter 43 draws an XWayland window opaque when its "
+    "`_NET_WM_WINDOW_OPACITY` was written before the map (an `xmessage` and the tests' colour "
+    "window given the property after their map were drawn at 150/255 in the same screenshot, the "
+    "colour window given it before its map opaque); the program writes the property again, "
+    "unchanged, once the window is on the screen.",
     "two screens: the same X11 desk again on Xorg's dummy driver, DUMMY0 1280 x 800 the primary and "
     "DUMMY1 1024 x 768 right of it, its panel on the primary: the launcher beside that panel; a note moved "
     "onto DUMMY1 (xdotool) and DUMMY1 turned off (xrandr); DUMMY1 on again as the primary, the launcher "
@@ -180,6 +187,8 @@ class Scenario:
             "#%02X%02X%02X" % want)
 
     def keep_above(self):
+        """By the strip button of the note, then at creation: a note made with
+        the launcher's on-top box ticked, closed again, the box cleared."""
         self.h.press_title_button(self.note, ON_TOP)
         try:
             self.d.wait_for(lambda: ABOVE in self.d.net_wm_state(self.note), 3)
@@ -189,7 +198,29 @@ class Scenario:
         supported = ABOVE in self.d._safe(lambda x: x.atoms(x.root, "_NET_SUPPORTED"), [])
         if ABOVE not in state and not supported:
             return None, "not offered: no _NET_WM_STATE_ABOVE in _NET_SUPPORTED; state %s" % short(state)
-        return ABOVE in state, "state %s" % short(state)
+        at_creation, created = self.created_above()
+        return ABOVE in state and at_creation, "state %s; at creation: %s" % (short(state), created)
+
+    def created_above(self):
+        self.h.tick_on_top()
+        try:
+            note = self.h.create_note()
+        except TimeoutError as e:
+            return False, str(e).splitlines()[0]
+        try:
+            self.d.wait_for(lambda: ABOVE in self.d.net_wm_state(note), 3)
+        except TimeoutError:
+            pass
+        state = self.d.net_wm_state(note)
+        self.h.press_title_button(note, CLOSE)
+        closed = True
+        try:
+            self.d.wait_for(lambda: not self.d.exists(note), 5)
+        except TimeoutError:
+            closed = False
+        self.h.notes.remove(note)
+        self.h.tick_on_top()
+        return ABOVE in state and closed, "state %s%s" % (short(state), "" if closed else "; not closed")
 
     def drag(self):
         x0, y0, w, h = self.d.geometry(self.note)
@@ -316,8 +347,8 @@ class Scenario:
         before = d.region(*area)
         time.sleep(t.DOUBLE_CLICK_GAP)
         if d.compositor_name == "gnome-shell":
-            # In the overview the shell starts in, Ctrl+Alt+Tab focuses the
-            # top bar's first button; the status icons come after the clock.
+            # Ctrl+Alt+Tab focuses the top bar's first button; the status
+            # icons come after the clock.
             d.shell_keys("ctrl+alt+Tab", "Right", "Right", "space")
         else:
             d.compositor_click(*t.centre(icon), button=3)
@@ -711,9 +742,26 @@ class WaylandDesk(Desk):
         if self.bar:
             if self.compositor_name == "gnome-shell":
                 self.pointer()  # its session puts an indicator of its own into the bar
+                self.leave_overview()
             time.sleep(2)  # the bar drawn
+            if self.compositor_name == "gnome-shell":
+                self.leave_overview()  # once more: the shell's start may show it again
             self.remember_bar()
         return self
+
+    def overview_shown(self):
+        reply = self.dbus("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Get",
+                          "string:org.gnome.Shell", "string:OverviewActive")
+        return "boolean true" in reply
+
+    def leave_overview(self):
+        """gnome-shell starts in its overview, which leaves out the windows
+        kept off the task list: the launcher is not drawn there, and a click
+        meant for it closes the overview instead."""
+        if self.overview_shown():
+            self.dbus("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Set",
+                      "string:org.gnome.Shell", "string:OverviewActive", "variant:boolean:false")
+            desk.wait_for(lambda: not self.overview_shown(), 10, what="the overview left")
 
     def start_waybar(self, home, runtime):
         """waybar at the bottom, 30 px, its tray (a status-notifier watcher
@@ -996,8 +1044,9 @@ def tally(runs):
 
 def counts(results):
     """How many runs each step passed, as printed after a run."""
-    return ", ".join("%s %d/%d" % (s, results[s].get("passed", 1 if results[s]["ok"] else 0),
-                                   results[s].get("runs", 1)) for s in STEPS if s in results)
+    return ", ".join("%s %s" % (s, "not measured" if results[s]["ok"] is None else "%d/%d" % (
+        results[s].get("passed", 1 if results[s]["ok"] else 0), results[s].get("runs", 1)))
+        for s in STEPS if s in results)
 
 
 RUNS_ROW = "runs"
@@ -1076,6 +1125,7 @@ def main(argv):
         return 0
     only, runs = None, 1
     out = os.path.join(desk.REPO, "docs", "desktops.md")
+    command = " ".join(["tests/e2e/desktops.py"] + argv) if argv else "make desktops"
     while argv:
         if argv[0] == "--only":
             only, argv = set(argv[1].split(",")), argv[2:]
@@ -1135,7 +1185,6 @@ def main(argv):
     kept, kept_versions = kept_columns(open(out).read() if os.path.exists(out) else "")
     columns = merge_columns(kept, columns)
     versions = ["%s %s" % kv for kv in dict(kept_versions, **dict(v.split(" ", 1) for v in versions)).items()]
-    command = "make desktops" + (" (--runs %d)" % runs if runs > 1 else "")
     write_doc(out, matrix(columns, versions, command))
     print("desktops: %s written; screenshots in %s" % (out, shots))
     for name, res in ran:
