@@ -71,7 +71,10 @@ NOTES = [
     "Return in the menu).",
     "gnome-shell starts in its overview, which leaves out the windows kept off the task list: "
     "the launcher is not drawn there, and the click meant for Create closed the overview instead "
-    "in some runs. The desk leaves the overview first (the shell's `OverviewActive` property).",
+    "in some runs; the remote-desktop pointer's first motion opened it again. The desk leaves the "
+    "overview with Escape before each click and drag (the shell's `OverviewActive` property "
+    "tells; set through it, the overview came back). On mutter and gnome-shell a press waits until "
+    "XWayland has the pointer where it was sent.",
     "keep-above: by the note's strip button, then at creation (the launcher's on-top box ticked, "
     "a note made, read, closed, the box cleared).",
     "opacity on gnome-shell: mutter 43 draws an XWayland window opaque when its "
@@ -339,6 +342,9 @@ class Scenario:
         top = icon[1] < d.screen[1] // 2
         area = (d.screen[0] // 2, 0 if top else d.screen[1] // 2, d.screen[0] // 2, d.screen[1] // 2)
         inside = (icon[0] - area[0], icon[1] - area[1], icon[2], icon[3])
+        if d.compositor_name == "gnome-shell":
+            # The top bar's button around the icon lights up as it opens the menu.
+            inside = (inside[0] - 12, inside[1] - 12, inside[2] + 24, inside[3] + 24)
 
         def box():
             b = changed_box(before, d.region(*area), (inside[0] + inside[2] // 2,
@@ -739,9 +745,13 @@ class WaylandDesk(Desk):
         desk.wait_for(lambda: desk.wm_ready(self.x), 30, what="the window manager")
         if self.bar == "waybar":
             self.start_waybar(home, runtime)
+        if self.compositor_name == "mutter":
+            self.pointer()  # its input device made before the first click
         if self.bar:
             if self.compositor_name == "gnome-shell":
                 self.pointer()  # its session puts an indicator of its own into the bar
+                self.pointer().move(self.screen[0] // 2, self.screen[1] // 2)  # its first motion
+                time.sleep(0.5)
                 self.leave_overview()
             time.sleep(2)  # the bar drawn
             if self.compositor_name == "gnome-shell":
@@ -757,11 +767,37 @@ class WaylandDesk(Desk):
     def leave_overview(self):
         """gnome-shell starts in its overview, which leaves out the windows
         kept off the task list: the launcher is not drawn there, and a click
-        meant for it closes the overview instead."""
+        meant for it closes the overview instead. Left as a person leaves it,
+        with Escape: left through the shell's OverviewActive property, it
+        came back, and the pointer reached no X window meanwhile."""
         if self.overview_shown():
-            self.dbus("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Set",
-                      "string:org.gnome.Shell", "string:OverviewActive", "variant:boolean:false")
+            self.shell_keys("Escape")
             desk.wait_for(lambda: not self.overview_shown(), 10, what="the overview left")
+
+    def pointer_seen_at(self, x, y, timeout=1.0):
+        """Waits until XWayland has the compositor's pointer where it was
+        sent (it follows the pointer only over its own windows), so that a
+        press comes after the motion has been handled."""
+        def seen():
+            r = subprocess.run(["xdotool", "getmouselocation"], env=self.env, capture_output=True, text=True,
+                               timeout=10)
+            return r.stdout.startswith("x:%d y:%d " % (x, y))
+        try:
+            return desk.wait_for(seen, timeout)
+        except TimeoutError:
+            return False  # over the compositor's own bar: nothing to wait for
+
+    def pointer_to(self, x, y):
+        """The compositor's pointer to (x, y), seen there by XWayland when
+        over its windows. On gnome-shell the session's first motion opened
+        the overview: it is left, and the pointer sent again."""
+        p = self.pointer()
+        for _ in range(2):
+            if self.compositor_name == "gnome-shell":
+                self.leave_overview()
+            p.move(x, y)
+            if self.pointer_seen_at(x, y) or self.compositor_name != "gnome-shell" or not self.overview_shown():
+                return
 
     def start_waybar(self, home, runtime):
         """waybar at the bottom, 30 px, its tray (a status-notifier watcher
@@ -818,6 +854,8 @@ class WaylandDesk(Desk):
             self.pointer()
         except (LookupError, RuntimeError, OSError):
             return super().drag(x0, y0, x1, y1, button=button, steps=steps, step_delay=step_delay, hold=hold)
+        if isinstance(self.pointer(), wayland_input.MutterPointer):
+            self.pointer_to(x0, y0)
         wayland_input.drag(self.pointer(), x0, y0, x1, y1, steps=steps, button=button, pause=step_delay,
                            nudge=NUDGE)
 
@@ -850,7 +888,10 @@ class WaylandDesk(Desk):
 
     def compositor_click(self, x, y, button=1):
         p = self.pointer()
-        p.move(x, y)
+        if isinstance(p, wayland_input.MutterPointer):
+            self.pointer_to(x, y)
+        else:
+            p.move(x, y)
         time.sleep(0.05)
         p.button(button, True)
         time.sleep(0.05)
