@@ -90,8 +90,9 @@ public:
     virtual void setKeepAbove(WindowId window, bool above) = 0;
     virtual void showWithoutActivating(WindowId window) = 0;
     // A window that showed itself asks for the user's attention without
-    // taking the focus: the window manager marks it, assistive technology
-    // is told. Activating the window ends the request.
+    // taking the focus: it is raised above the window the user works in,
+    // the window manager marks it, assistive technology is told.
+    // Activating the window ends the request.
     virtual void demandAttention(WindowId window) = 0;
     virtual void startSystemMove(WindowId window) = 0;
     virtual void startSystemResize(WindowId window, Edges edges) = 0;

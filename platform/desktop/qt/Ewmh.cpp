@@ -126,18 +126,41 @@ xcb_atom_t internExisting(xcb_connection_t* c, const char* name) {
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// The window manager lists the request in _NET_SUPPORTED.
+bool offered(xcb_connection_t* c, xcb_window_t root, xcb_atom_t request) {
+    const xcb_atom_t supportedAtom = internExisting(c, "_NET_SUPPORTED");
+    if (request == XCB_ATOM_NONE || supportedAtom == XCB_ATOM_NONE) return false;
+    const std::vector<xcb_atom_t> supported = readAtomList(c, root, supportedAtom);
+    return std::find(supported.begin(), supported.end(), request) != supported.end();
+}
+
 }  // namespace
 
 bool requestMoveResize(xcb_connection_t* c, xcb_window_t w, QPoint rootPos, std::uint32_t direction) {
     const xcb_atom_t moveResize = internExisting(c, "_NET_WM_MOVERESIZE");
-    const xcb_atom_t supportedAtom = internExisting(c, "_NET_SUPPORTED");
-    if (moveResize == XCB_ATOM_NONE || supportedAtom == XCB_ATOM_NONE) return false;
     const xcb_window_t root = rootOf(c, w);
-    const std::vector<xcb_atom_t> supported = readAtomList(c, root, supportedAtom);
-    if (std::find(supported.begin(), supported.end(), moveResize) == supported.end()) return false;
+    if (!offered(c, root, moveResize)) return false;
     // The window manager takes the pointer over; our implicit grab must end.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
     sendMoveResize(c, root, w, moveResize, rootPos, direction);
+    return true;
+}
+
+bool requestRaise(xcb_connection_t* c, xcb_window_t w) {
+    const xcb_atom_t restack = internExisting(c, "_NET_RESTACK_WINDOW");
+    const xcb_window_t root = rootOf(c, w);
+    if (!offered(c, root, restack)) return false;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = restack;
+    ev.data.data32[0] = 2;                 // a pager's request: not weighed against the focus
+    ev.data.data32[1] = XCB_WINDOW_NONE;   // no sibling: above every window of its layer
+    ev.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
     return true;
 }
 

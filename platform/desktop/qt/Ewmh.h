@@ -60,6 +60,12 @@ bool requestMoveResize(xcb_connection_t* c, xcb_window_t w, QPoint rootPos, std:
 // manager took the pointer: it would otherwise follow the pointer until the
 // next click, and that click would size the window.
 void cancelMoveResize(xcb_connection_t* c, xcb_window_t w);
+// Raises a mapped window to the top of its layer without activating it, as a
+// pager asks (_NET_RESTACK_WINDOW, source 2): KWin stacks a window shown
+// without the focus under the active one, and raises it for an application
+// only within its own windows. False when the window manager does not offer
+// the request.
+bool requestRaise(xcb_connection_t* c, xcb_window_t w);
 // Whether the server still holds the left button down (true when it cannot tell).
 bool leftButtonHeld(xcb_connection_t* c, xcb_window_t w);
 

@@ -191,8 +191,11 @@ void WindowManager::demandAttention(QWidget* window) {
     hintsFor(w).attention = true;
     w->winId();
     // Asked after the map that showing the window sent: the window manager
-    // takes the request once it manages the window.
+    // takes the requests once it manages the window. A window that asks for
+    // attention under the one the user works in would not be seen: it is
+    // raised too, without the focus.
     requestState(c, atoms(c), nativeOf(w), true, atoms(c).demandsAttention, XCB_ATOM_NONE);
+    if (!requestRaise(c, nativeOf(w))) w->raise();
     flushX();
 }
 
