@@ -205,6 +205,7 @@ class Desk(DeskInput):
             # by XEmbed. Either way nothing reaches the developer's desktop.
             "DBUS_SESSION_BUS_ADDRESS": self.bus or "unix:path=" + os.path.join(self.state, "no-session-bus"),
         })
+        env.update(self.kind.program_env)
         runtime = os.path.join(self.state, "runtime")
         os.makedirs(home, exist_ok=True)
         os.makedirs(runtime, mode=0o700, exist_ok=True)

@@ -17,6 +17,7 @@ class Kind:
     thickness = {}          # pixels the panel takes from the work area, by place
     session_bus = False     # the desk runs a session bus of its own
     status_notifier = False  # its tray hosts status-notifier items
+    program_env = {}        # what the desktop's session tells the programs it starts
 
     def expected_workarea(self, panel, screen):
         w, h = screen
@@ -139,7 +140,65 @@ class I3(Kind):
         return x.geometry(bar) if bar else None
 
 
-KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3(), Kwin(), Dual())}
+class Plasma(Kind):
+    """KDE Plasma on kwin_x11 (make desktops only): its panel is one of
+    plasmashell's windows, the dock among them; its tray draws the items."""
+    name = "plasma"
+    panels = ("bottom",)
+    daemons = ("bus", "kwin", "kded", "plasma", "xembed")
+    panel_class = "plasmashell"
+    thickness = {"bottom": 44}
+    session_bus = True
+    status_notifier = True
+    # What a Plasma session tells the programs it starts.
+    program_env = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true", "KDE_SESSION_VERSION": "5",
+                   "DESKTOP_SESSION": "plasma"}
+
+    def panel_window(self, x):
+        for w in x.cardinals(x.root, "_NET_CLIENT_LIST") or []:
+            try:
+                cls = x.text(w, "WM_CLASS")
+                if (cls and cls.split("\0")[0] == self.panel_class and x.map_state(w) == 2
+                        and "_NET_WM_WINDOW_TYPE_DOCK" in x.atoms(w, "_NET_WM_WINDOW_TYPE")):
+                    return w
+            except XError:
+                continue
+        return None
+
+
+class Mate(Kind):
+    """marco and mate-panel's default layout (make desktops only): a top
+    and a bottom panel; the notification area is on the top one, which is
+    the panel this kind reports."""
+    name = "mate"
+    panels = ("bottom",)
+    daemons = ("bus", "marco", "panel")
+    panel_class = "mate-panel"
+    # The top panel's menu bar makes it a row higher than the bottom one.
+    thickness = {"top": 25, "bottom": 24}
+    session_bus = True
+    status_notifier = True
+    program_env = {"XDG_CURRENT_DESKTOP": "MATE", "DESKTOP_SESSION": "mate"}
+
+    def expected_workarea(self, panel, screen):
+        w, h = screen
+        return 0, self.thickness["top"], w, h - self.thickness["top"] - self.thickness["bottom"]
+
+    def panel_window(self, x):
+        """The top panel (the one with the notification area)."""
+        for w in x.cardinals(x.root, "_NET_CLIENT_LIST") or []:
+            try:
+                cls = x.text(w, "WM_CLASS")
+                if cls and cls.split("\0")[0] == self.panel_class and x.map_state(w) == 2:
+                    g = x.geometry(w)
+                    if g and g[1] == 0:
+                        return w
+            except XError:
+                continue
+        return None
+
+
+KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3(), Kwin(), Dual(), Plasma(), Mate())}
 
 
 def kind(name):

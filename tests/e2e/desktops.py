@@ -304,6 +304,10 @@ class Scenario:
     def reminder_seen(self):
         """Hidden till a reminder while an active xmessage covers its place:
         back above it, the focus left in it."""
+        if ABOVE in self.d.net_wm_state(self.note):
+            # Kept above since the keep-above step: released, as a note of its own.
+            self.h.press_title_button(self.note, ON_TOP)
+            self.d.wait_for(lambda: ABOVE not in self.d.net_wm_state(self.note), 5, what="keep-above released")
         seen = reminder_seen.cover_and_remind(self.h, self.note)
         self.shot("reminder-seen")
         self.d.kill(seen["cover_proc"])
@@ -330,8 +334,23 @@ class Scenario:
             d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
         d.wait_for(lambda: len(d.client_windows(self.proc.pid)) == notes + 1, 5, what="Load making a note")
         self.menu_way = ("status", icon)
-        return True, "status-notifier item; the bar draws the exported menu: 5 commands at %s; Load %smade a note" % (
-            fmt(box[:2]), "(Down, Down, Down, Return) " if by_keys else "")
+        restored = ""
+        if getattr(d, "restore_in_menu", False):
+            restored = "; " + self.restore_from_bar_menu(icon)
+        return True, "status-notifier item; the bar draws the exported menu: 5 commands at %s; Load %smade a note%s" % (
+            fmt(box[:2]), "(Down, Down, Down, Return) " if by_keys else "", restored)
+
+    def restore_from_bar_menu(self, icon):
+        """The launcher minimized (the program then hides it), brought back
+        by the bar menu's Restore."""
+        d = self.d
+        d.run(["xdotool", "windowminimize", str(self.launcher)])
+        d.wait_for(lambda: not d.mapped(self.launcher), 5, what="the launcher hidden once minimized")
+        box = self.open_bar_menu(icon)
+        top, bottom = text_bands(d.region(*box))[3]  # Restore
+        d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
+        d.wait_for(lambda: d.mapped(self.launcher), 5, what="Restore showing the launcher")
+        return "Restore showed the minimized launcher again"
 
     def open_bar_menu(self, icon):
         """A right click on the bar's icon (on gnome-shell, whose pointer the
@@ -359,7 +378,8 @@ class Scenario:
         else:
             d.compositor_click(*t.centre(icon), button=3)
         d.wait_for(box, 5, what="the bar's menu")
-        return t.wait_stable(box)
+        found = t.wait_stable(box)
+        return d.menu_inside(found) if hasattr(d, "menu_inside") else found
 
     def tray_menu(self):
         if getattr(self.d, "bar_icon", None) and self.d.bar:
@@ -480,7 +500,8 @@ def text_bands(pixels):
             top = None
     if top is not None:
         bands.append((top, len(pixels) - 1))
-    return bands
+    # A separator drawn darker (Plasma's) is a line one or two rows high.
+    return [(a, b) for a, b in bands if b - a >= 3]
 
 
 def changed_box(before, after, near, exclude=None):
@@ -544,6 +565,8 @@ X11_DESKS = [
     ("xfwm4 + xfce4-panel", "xfce", ["xfwm4", "xfce4-panel"]),
     ("kwin_x11 + tint2", "kwin", ["kwin-x11", "tint2"]),
     ("i3 + i3bar", "i3", ["i3-wm", "picom"]),
+    ("KDE Plasma (kwin_x11 + plasmashell)", "plasma", ["plasma-workspace", "plasma-desktop", "kwin-x11"]),
+    ("MATE (marco + mate-panel)", "mate", ["marco", "mate-panel"]),
 ]
 
 
@@ -565,11 +588,55 @@ NUDGE = (1, 1)
 BARS = {"sway": "waybar", "gnome-shell": "top bar"}
 
 
+class PanelTrayDesk(Desk):
+    """An X11 desk whose panel draws the status-notifier items and their
+    exported menus itself (Plasma's system tray): the icon is found by its
+    own colours in the panel, clicked and chosen from as on the Wayland bars."""
+    bar = "panel"
+    compositor_name = None
+    # The program's tray icon: a note in its default colour on the launcher's blue.
+    ICON_COLOURS = ((0xFF, 0xFF, 0xC0), (0x77, 0xBA, 0xF0))
+
+    def bar_icon(self):
+        panel = self.panel_geometry()
+        if not panel:
+            return None
+        pixels = self.region(*panel)
+        hits = [(x, y) for y, row in enumerate(pixels) for x, p in enumerate(row)
+                if any(Desk.colour_near(p, c, 8) for c in self.ICON_COLOURS)]
+        if len(hits) < 20:
+            return None
+        xs, ys = [p[0] for p in hits], [p[1] for p in hits]
+        return panel[0] + min(xs), panel[1] + min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def compositor_click(self, x, y, button=1):
+        self.click(x, y, button)
+
+    restore_in_menu = True
+
+    def menu_inside(self, box):
+        """The menu itself within what changed when it opened: the box of its
+        background colour, without the shadow the window manager draws around it."""
+        pixels = self.region(*box)
+        counts = {}
+        for row in pixels:
+            for p in row:
+                counts[p] = counts.get(p, 0) + 1
+        ground = max(counts, key=counts.get)
+        at = [(x, y) for y, row in enumerate(pixels) for x, p in enumerate(row) if p == ground]
+        xs, ys = [p[0] for p in at], [p[1] for p in at]
+        return box[0] + min(xs), box[1] + min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+# Desks whose panel draws the tray's menus itself.
+PANEL_TRAYS = {"plasma", "mate"}
+
+
 def run_x11(kind, shots):
     # A desk may miss its start under load (kwin takes long): a second try.
     for attempt in (1, 2):
         try:
-            d = Desk(kind=kind, compositor=True).begin()
+            d = (PanelTrayDesk if kind in PANEL_TRAYS else Desk)(kind=kind, compositor=True).begin()
             break
         except desk.DeskError:
             if attempt == 2:

@@ -1,0 +1,59 @@
+# The plasma desk: KDE Plasma as a Plasma session starts it here: kwin_x11
+# compositing with OpenGL, kded5 (its status-notifier watcher), plasmashell
+# with its default layout (a 44 px panel at the bottom: launcher, task
+# manager, system tray, clock) and xembedsniproxy (XEmbed icons into that
+# tray), on a session bus of the desk's own. The desktop's wallpaper is made
+# plain #808080. Only for make desktops (plasma-desktop is some 250
+# packages). Sourced by testdesk.sh.
+
+kind_panels="bottom"
+kind_daemons="xembed plasma kded kwin bus"
+kind_bus=1
+
+kind_tools() {
+  echo kwin_x11 kded5 plasmashell xembedsniproxy dbus-daemon dbus-send
+}
+
+# What a Plasma session tells its programs; kded5 loads its modules only in one.
+plasma_env() {
+  export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 DESKTOP_SESSION=plasma
+}
+
+plain_wallpaper() {
+  dbus-send --session --print-reply --dest=org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript \
+    'string:desktops().forEach(function (d) { d.wallpaperPlugin = "org.kde.color";
+       d.currentConfigGroup = ["Wallpaper", "org.kde.color", "General"]; d.writeConfig("Color", "128,128,128"); });' \
+    >>"$state/wait.log" 2>&1
+}
+
+kind_start_panel() {
+  plasma_env
+  alive "$(pid_of plasma)" && return 0
+  # The first start builds the default layout; it takes a minute under load.
+  spawn plasma plasmashell --no-respawn
+  WAIT=120 wait_bus_name org.kde.plasmashell || return 1
+  alive "$(pid_of xembed)" || spawn xembed xembedsniproxy
+  WAIT=120 wait_cond panel "$panel" || return 1
+  plain_wallpaper
+}
+
+kind_stop_panel() {
+  kill_daemons xembed plasma
+}
+
+kind_start() {
+  plasma_env
+  start_bus || fail_start "the session bus did not start"
+  if [ "$compositor" -eq 1 ]; then
+    KWIN_COMPOSE=O2 spawn kwin kwin_x11
+  else
+    KWIN_COMPOSE=N spawn kwin kwin_x11
+  fi
+  WAIT=90 wait_cond wm || fail_start "kwin_x11 did not set _NET_SUPPORTING_WM_CHECK"
+  if [ "$compositor" -eq 1 ]; then
+    WAIT=60 wait_cond cm || fail_start "kwin_x11 did not claim _NET_WM_CM_S0"
+  fi
+  spawn kded kded5
+  WAIT=60 wait_bus_name org.kde.StatusNotifierWatcher || fail_start "kded5 offers no status-notifier watcher"
+  kind_start_panel || fail_start "plasmashell's panel, its strut or tray did not appear"
+}
