@@ -164,6 +164,55 @@ bool requestRaise(xcb_connection_t* c, xcb_window_t w) {
     return true;
 }
 
+namespace {
+
+// The server's present time: the time of a property change it reports on a
+// window of a connection of our own (the events of Qt's connection are Qt's).
+std::optional<xcb_timestamp_t> serverTime() {
+    xcb_connection_t* c = xcb_connect(std::getenv("DISPLAY"), nullptr);
+    std::optional<xcb_timestamp_t> time;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const xcb_window_t probe = xcb_generate_id(c);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, 0, probe, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK, &events);
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+            const bool change = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+            if (change) time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+            std::free(e);
+            if (change) break;
+        }
+    }
+    xcb_disconnect(c);  // the probe window goes with the connection
+    return time;
+}
+
+}  // namespace
+
+void raiseAsOfNow(xcb_connection_t* c, xcb_window_t w) {
+    if (const std::optional<xcb_timestamp_t> now = serverTime()) {
+        // Qt keeps the user time on a window of its own, named by the top level.
+        xcb_window_t holder = w;
+        const xcb_atom_t holderAtom = internExisting(c, "_NET_WM_USER_TIME_WINDOW");
+        if (holderAtom != XCB_ATOM_NONE) {
+            auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, holderAtom, XCB_ATOM_WINDOW, 0, 1),
+                                                nullptr));
+            if (r && r->type == XCB_ATOM_WINDOW && r->format == 32 && xcb_get_property_value_length(r.get()) == 4)
+                holder = *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+        }
+        const char name[] = "_NET_WM_USER_TIME";
+        auto atom = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+        if (atom)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &*now);
+    }
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c);
+}
+
 void cancelMoveResize(xcb_connection_t* c, xcb_window_t w) {
     constexpr std::uint32_t kCancel = 11;  // _NET_WM_MOVERESIZE_CANCEL
     if (const xcb_atom_t moveResize = internExisting(c, "_NET_WM_MOVERESIZE"); moveResize != XCB_ATOM_NONE)

@@ -66,6 +66,10 @@ void cancelMoveResize(xcb_connection_t* c, xcb_window_t w);
 // only within its own windows. False when the window manager does not offer
 // the request.
 bool requestRaise(xcb_connection_t* c, xcb_window_t w);
+// The same where that request is not offered: an application's raise, which
+// marco honours only from a window whose user time is not older than the
+// active window's; the window's user time is made the server's present time first.
+void raiseAsOfNow(xcb_connection_t* c, xcb_window_t w);
 // Whether the server still holds the left button down (true when it cannot tell).
 bool leftButtonHeld(xcb_connection_t* c, xcb_window_t w);
 

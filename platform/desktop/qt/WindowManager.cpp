@@ -191,11 +191,22 @@ void WindowManager::demandAttention(QWidget* window) {
     hintsFor(w).attention = true;
     w->winId();
     // Asked after the map that showing the window sent: the window manager
-    // takes the requests once it manages the window. A window that asks for
-    // attention under the one the user works in would not be seen: it is
-    // raised too, without the focus.
+    // takes the request once it manages the window.
     requestState(c, atoms(c), nativeOf(w), true, atoms(c).demandsAttention, XCB_ATOM_NONE);
-    if (!requestRaise(c, nativeOf(w))) w->raise();
+    // A window that asks for attention under the one the user works in would
+    // not be seen: it is raised too, without the focus.
+    if (w->windowHandle() && w->windowHandle()->isExposed())
+        raiseWithoutFocus(c, nativeOf(w));
+    else
+        hintsFor(w).raiseWhenExposed = true;
+    flushX();
+}
+
+// Once the window manager has mapped the window: mutter and muffin stack a
+// window shown without the focus under the active one only then, and marco
+// would give the focus to a window whose user time it read while taking it.
+void WindowManager::raiseWithoutFocus(xcb_connection_t* c, xcb_window_t window) {
+    if (!requestRaise(c, window)) raiseAsOfNow(c, window);
     flushX();
 }
 
@@ -236,6 +247,10 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
             if (h.opacity && !h.opacityRewritten) {
                 h.opacityRewritten = true;
                 rewriteOpacitySoon(w);
+            }
+            if (h.raiseWhenExposed) {
+                h.raiseWhenExposed = false;
+                if (xcb_connection_t* c = xcb()) raiseWithoutFocus(c, nativeOf(w));
             }
         }
     }

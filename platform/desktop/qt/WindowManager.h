@@ -45,6 +45,7 @@ private:
         bool swayOpacitySet = false;  // told to sway since the window was last shown
         bool opacityRewritten = false;  // written again since the window was last shown
         bool attention = false;   // asked for, until the window is activated
+        bool raiseWhenExposed = false;  // raised once the window manager has mapped it
     };
 
     WindowHints& hintsFor(QWidget* window);
@@ -53,6 +54,8 @@ private:
     void applyHints(QWidget* window, bool beforeMap);
     // The window manager's move (no edges) or resize; false when it will not.
     bool askMoveResize(QWidget* window, Qt::Edges edges);
+
+    void raiseWithoutFocus(xcb_connection_t* c, xcb_window_t window);
 
     // The window-state atoms, asked for once.
     const ewmh::Atoms& atoms(xcb_connection_t* c);
