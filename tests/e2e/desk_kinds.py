@@ -38,6 +38,17 @@ class Kind:
                 continue
         return None
 
+    def panel_up(self, x):
+        """The panel is there (its window mapped)."""
+        return self.panel_window(x) is not None
+
+    def panel_strip(self, screen):
+        """(x, y, w, h) the panel takes of the screen, from its thickness."""
+        w, h = screen
+        place = self.panels[0]
+        t = self.thickness.get(place, 0)
+        return {"bottom": (0, h - t, w, t), "top": (0, 0, w, t), "right": (w - t, 0, t, h)}.get(place)
+
     def tray_area(self, x):
         """(x, y, w, h) on the screen where the tray's icons are, or None."""
         return None
@@ -198,7 +209,21 @@ class Mate(Kind):
         return None
 
 
-KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3(), Kwin(), Dual(), Plasma(), Mate())}
+class Cinnamon(Kind):
+    """Cinnamon's shell (make desktops only): its panel is drawn on the
+    shell's stage, with no window of its own; its strut is in the work area."""
+    name = "cinnamon"
+    panels = ("bottom",)
+    daemons = ("bus", "cinnamon")
+    thickness = {"bottom": 40}
+    session_bus = True
+    program_env = {"XDG_CURRENT_DESKTOP": "X-Cinnamon", "DESKTOP_SESSION": "cinnamon"}
+
+    def panel_up(self, x):
+        return True  # nothing but the work area and the tray tell
+
+
+KINDS = {k.name: k for k in (Openbox(), Bare(), Xfce(), I3(), Kwin(), Dual(), Plasma(), Mate(), Cinnamon())}
 
 
 def kind(name):

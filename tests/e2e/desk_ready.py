@@ -71,7 +71,7 @@ def panel_window(x, kind="openbox"):
 
 
 def panel_ready(x, panel, kind="openbox"):
-    return (panel_window(x, kind) is not None and x.selection_owner("_NET_SYSTEM_TRAY_S0") != 0
+    return (desk_kinds.kind(kind).panel_up(x) and x.selection_owner("_NET_SYSTEM_TRAY_S0") != 0
             and desk_kinds.kind(kind).published_workarea(x) == expected_workarea(panel, (x.width, x.height), kind))
 
 

@@ -82,6 +82,15 @@ NOTES = [
     "window given the property after their map were drawn at 150/255 in the same screenshot, the "
     "colour window given it before its map opaque); the program writes the property again, "
     "unchanged, once the window is on the screen.",
+    "KDE Plasma, MATE: the panel draws the program's status-notifier item and its exported menu; the "
+    "scenario finds the icon by its own colours in the panel, right-clicks it with xdotool, reads the menu "
+    "off the screen, chooses Load, then minimizes the launcher (the program hides it) and chooses Restore, "
+    "and later Exit. Cinnamon's tray takes XEmbed icons only: the menu there is the program's own.",
+    "Reminder seen: the note (keep-above released) is hidden till a \"Remind At\" a few seconds ahead, an "
+    "xmessage of #4060A0 is put over its place and clicked, so that it is the active window; when the "
+    "reminder fires, the note must be above it in `_NET_CLIENT_LIST_STACKING` and among the root's "
+    "children, drawn over it (the note's colour blended over #4060A0: #B0BEB3), and xmessage must still "
+    "be the active window with the input focus.",
     "two screens: the same X11 desk again on Xorg's dummy driver, DUMMY0 1280 x 800 the primary and "
     "DUMMY1 1024 x 768 right of it, its panel on the primary: the launcher beside that panel; a note moved "
     "onto DUMMY1 (xdotool) and DUMMY1 turned off (xrandr); DUMMY1 on again as the primary, the launcher "
@@ -382,9 +391,14 @@ class Scenario:
         return d.menu_inside(found) if hasattr(d, "menu_inside") else found
 
     def tray_menu(self):
-        if getattr(self.d, "bar_icon", None) and self.d.bar:
+        if getattr(self.d, "bar_icon", None) and self.d.bar and (
+                not isinstance(self.d, PanelTrayDesk) or self.d.status_items_of_if_watched(self.proc.pid)):
             return self.status_tray_menu()
         icons = t.docked(self.d, self.proc.pid) if self.d.panel_window() else []
+        if not icons and isinstance(self.d, PanelTrayDesk):
+            # An XEmbed icon that the shell draws itself (Cinnamon's): found by its colours.
+            icon = self.d.wait_for(self.d.bar_icon, 10, what="the icon drawn in the panel")
+            icons = [{"geometry": icon}]
         if not icons:
             items = self.d.status_items_of(self.proc.pid) if getattr(self.d, "bus", None) else []
             if items:
@@ -567,6 +581,7 @@ X11_DESKS = [
     ("i3 + i3bar", "i3", ["i3-wm", "picom"]),
     ("KDE Plasma (kwin_x11 + plasmashell)", "plasma", ["plasma-workspace", "plasma-desktop", "kwin-x11"]),
     ("MATE (marco + mate-panel)", "mate", ["marco", "mate-panel"]),
+    ("Cinnamon", "cinnamon", ["cinnamon", "muffin"]),
 ]
 
 
@@ -598,7 +613,7 @@ class PanelTrayDesk(Desk):
     ICON_COLOURS = ((0xFF, 0xFF, 0xC0), (0x77, 0xBA, 0xF0))
 
     def bar_icon(self):
-        panel = self.panel_geometry()
+        panel = self.panel_geometry() or self.kind.panel_strip(self.screen)
         if not panel:
             return None
         pixels = self.region(*panel)
@@ -611,6 +626,13 @@ class PanelTrayDesk(Desk):
 
     def compositor_click(self, x, y, button=1):
         self.click(x, y, button)
+
+    def status_items_of_if_watched(self, pid):
+        """pid's status-notifier items; none where no watcher runs (Cinnamon)."""
+        try:
+            return self.status_items_of(pid)
+        except subprocess.CalledProcessError:
+            return []
 
     restore_in_menu = True
 
@@ -629,7 +651,7 @@ class PanelTrayDesk(Desk):
 
 
 # Desks whose panel draws the tray's menus itself.
-PANEL_TRAYS = {"plasma", "mate"}
+PANEL_TRAYS = {"plasma", "mate", "cinnamon"}
 
 
 def run_x11(kind, shots):
