@@ -48,7 +48,14 @@ class Reminders(NotesTest):
             self.panel_click(note, OPTION2)
             self.screenshot("remind-at-%d" % lead, note)
             self.close_panel(note)
-            self.hide(note)
+            try:
+                self.hide(note)
+            except TimeoutError:
+                # Hidden in the very second of its reminder and shown again by
+                # it before the first look: too late to tell, as below.
+                if time.time() < moment:
+                    raise
+                continue
             if time.time() < moment - 0.2:
                 break
             # Hidden too late to tell a firing from a note never hidden: again.
