@@ -359,8 +359,20 @@ void Form::KeepPlaceOnShow() {
 }
 
 void Form::DisplayChanged() {
-    // The same place on the root may now count from another origin.
-    NativeMoved();
+    // The same place on the root may now count from another origin; a
+    // window away keeps its place, read again once it is back.
+    if (window_->isVisible()) NativeMoved();
+    displayChangePending_ = true;
+    RaisePendingDisplayChange();
+}
+
+// A window that is away (hidden, or minimized) hears of a display change once
+// the program shows or restores it: moved while the window manager keeps it
+// withdrawn or iconic, or maps it so, it came out of that state shown in full.
+void Form::RaisePendingDisplayChange() {
+    if (!displayChangePending_ || wmStateReport_ || !loaded_ || Ended()) return;
+    if (windowState_ == 1 || !window_->isVisible() || window_->isMinimized()) return;
+    displayChangePending_ = false;
     Fire(*this, [this] { Form_DisplayChange(); });
 }
 
@@ -422,6 +434,7 @@ void Form::setVisible(Boolean visible) {
         }
         visible_ = True;
         RaiseFirstShowResize();
+        RaisePendingDisplayChange();
     } else {
         const bool hadFocus = window_->isActiveWindow();
         window_->hide();
@@ -494,6 +507,7 @@ void Form::setWindowState(Integer state) {
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     }
     if (changed) RaiseResize();
+    if (state == 0) RaisePendingDisplayChange();
 }
 
 void Form::NativeResized() {
@@ -515,7 +529,11 @@ void Form::NativeStateChanged(bool minimized) {
     const Integer state = minimized ? 1 : 0;
     if (state == windowState_) return;
     windowState_ = state;
+    // The window manager may report a window it maps iconic as normal for a
+    // moment; nothing is placed from inside such a report.
+    wmStateReport_ = true;
     RaiseResize();
+    wmStateReport_ = false;
 }
 
 void Form::NativeCloseRequested() {

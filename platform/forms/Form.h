@@ -126,6 +126,7 @@ public:
     // The screens changed: Left and Top count from the primary's top-left
     // again, then the form's DisplayChange event runs.
     void DisplayChanged();
+    void RaisePendingDisplayChange();
     // After a screen change: a shown window not wholly on a screen moves onto
     // the nearest one; a hidden one does when it is shown again.
     void KeepReachable();
@@ -182,6 +183,8 @@ private:
     bool unloaded_ = false;
     bool placedByProgram_ = false;
     bool keepOnScreensWhenShown_ = false;
+    bool displayChangePending_ = false;
+    bool wmStateReport_ = false;
     bool hideWhenTrayShows_ = false;  // minimized, kept on the screen while no tray shows the icon
     bool waitsForUser_ = false;
 };

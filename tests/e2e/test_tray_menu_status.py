@@ -156,9 +156,12 @@ class StatusTrayMenu(desk.DeskTest):
         d.wait_for(lambda: "notification area went away" in Desk.log(p), 15,
                    what="the word on standard error\n" + Desk.log(p))
         self.assertGreaterEqual(time.monotonic() - gone, 4, "said before the panel had a chance to return")
-        # A shown launcher stays as it is.
+        # A shown launcher stays shown, and takes the corner the panel left
+        # (the desk's screen is 768 px high).
         self.assertTrue(d.mapped(self.launcher))
-        self.assertEqual(d.frame_geometry(self.launcher), place)
+        corner = (place[0], 768 - place[3], place[2], place[3])
+        d.wait_for(lambda: d.frame_geometry(self.launcher) == corner,
+                   what="the launcher in the corner, now %s" % (d.frame_geometry(self.launcher),))
         d.start_panel()
         d.wait_for(lambda: d.status_items_of(p.pid), 15, what="the item registered again\n" + Desk.log(p))
         self.assertEqual(Desk.log(p).count("notification area went away"), 1, Desk.log(p))

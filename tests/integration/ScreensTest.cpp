@@ -102,6 +102,34 @@ TEST_F(ScreensTest, TheLauncherFollowsThePanelAndThePrimary) {
     }
 }
 
+// Away, minimized or hidden behind its icon, the launcher is left as the
+// window manager keeps it; it takes its new corner once it is back.
+TEST_F(ScreensTest, TheLauncherAwayTakesItsCornerWhenBack) {
+    Form1& launcher = StartLauncher();
+    const QRect corner(767, 658, 257, 110), besidePanel(767, 628, 257, 110);
+    // With no notification area a minimized launcher stays minimized; with
+    // one it hides behind its icon.
+    for (const bool hidden : {false, true}) {
+        fake.trayHostPresent = hidden;
+        fake.panelInfo.reset();
+        fake.changeDisplay();
+        ASSERT_EQ(Native(launcher), corner);
+        launcher.setWindowState(1);
+        ASSERT_EQ(launcher.Visible(), hidden ? False : True);
+        fake.panelInfo = desktop::Panel{3, {0, 738, 1024, 30}};
+        fake.changeDisplay();
+        EXPECT_EQ(Native(launcher), corner) << (hidden ? "hidden" : "minimized") << ": not moved while away";
+        EXPECT_EQ(launcher.WindowState(), 1);
+        launcher.setWindowState(0);
+        launcher.Show();
+        EXPECT_EQ(Native(launcher), besidePanel) << (hidden ? "hidden" : "minimized") << ": placed once back";
+        // Back, it hears of the change once only.
+        launcher.setTop(0);
+        launcher.Show();
+        EXPECT_EQ(launcher.Top(), 0);
+    }
+}
+
 TEST_F(ScreensTest, ANoteLeftOffTheScreensComesBackWhole) {
     PrimaryOnTheLeft();
     StartLauncher();
