@@ -56,10 +56,11 @@ test: build build-asan build-fuzz
 desktops: build
 	@scripts/desktops.sh $(BUILD) $(if $(RUNS),--runs $(RUNS))
 
-# Only the program's own dependencies.
+# Only the program's own dependencies; the package's times are the last commit's.
 deb: deps-package
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-	cmake --build $(DEB_BUILD) -j$(JOBS)
+	# A compiler cache's base folder would put build paths back into the program.
+	CCACHE_BASEDIR= cmake --build $(DEB_BUILD) -j$(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB >/dev/null
 	@ls $(DEB_BUILD)/nimbet-note_*.deb
 

@@ -21,7 +21,9 @@ foreach(size ${NIMBET_ICON_SIZES})
 endforeach()
 add_library(nimbet_icons STATIC)
 set_target_properties(nimbet_icons PROPERTIES LINKER_LANGUAGE CXX)
-qt_add_resources(nimbet_icons nimbet_icons PREFIX /icons BASE ${NIMBET_ICON_DIR} FILES ${NIMBET_ICON_PNGS})
+# Format 1 carries no file times: the icons are drawn anew by each build.
+qt_add_resources(nimbet_icons nimbet_icons PREFIX /icons BASE ${NIMBET_ICON_DIR} FILES ${NIMBET_ICON_PNGS}
+                 OPTIONS --format-version 1)
 target_link_libraries(nimbet_forms PRIVATE nimbet_icons)
 
 install(TARGETS nimbet-note RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -60,6 +62,13 @@ set(NIMBET_FONT_DEPENDS "fonts-liberation2 | fonts-liberation")
 # Qt's private GUI interface (its accessibility bridge) holds for one Qt
 # release only, which Debian's Qt names as qt6-base-abi.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${NIMBET_FONT_DEPENDS}, qt6-base-abi (= ${Qt6_VERSION})")
+# The same bytes from the same commit: every time in the package is the last
+# commit's (SOURCE_DATE_EPOCH, read when cpack runs), directories get one mode
+# whatever the umask, and no build path reaches the program.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+configure_file(${NIMBET_PACKAGING}/SourceDate.cmake.in ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_PACKAGE_DESCRIPTION "Nimbet Note ++ puts small translucent notes on the desktop. A compact
 launcher beside the panel picks the colours of new notes and whether they
@@ -81,4 +90,8 @@ if(BUILD_TESTING AND NOT NIMBET_SANITIZE)
   add_test(NAME package.caption_fonts COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/test_caption_fonts.py
            $<TARGET_FILE:caption_fit> "${NIMBET_FONT_DEPENDS}")
   set_tests_properties(package.caption_fonts PROPERTIES LABELS package TIMEOUT 300 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  # The package built twice elsewhere, as make deb builds it: the same bytes.
+  add_test(NAME package.reproducible COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/test_reproducible.py
+           ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/reproducible)
+  set_tests_properties(package.reproducible PROPERTIES LABELS package TIMEOUT 3600 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
