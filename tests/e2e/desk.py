@@ -449,10 +449,9 @@ class Desk(DeskInput):
         left, right, top, bottom = ext[:4]
         return g[0] - left, g[1] - top, g[2] + left + right, g[3] + top + bottom
 
-    def outer_geometry(self, w):
-        """geometry() of the window manager's frame around w (w's ancestor
-        that is a child of the root), or of w itself when not reparented:
-        what the window takes of the screen, title bar and border included."""
+    def top_level(self, w):
+        """The window manager's frame around w (w's ancestor that is a child
+        of the root), or w itself when not reparented; None when gone."""
         def top(x):
             w_ = w
             while True:
@@ -460,7 +459,12 @@ class Desk(DeskInput):
                 if parent in (0, x.root):
                     return w_
                 w_ = parent
-        frame = self._safe(top)
+        return self._safe(top)
+
+    def outer_geometry(self, w):
+        """geometry() of top_level(w): what the window takes of the screen,
+        title bar and border included."""
+        frame = self.top_level(w)
         return self.geometry(frame) if frame else None
 
     def net_wm_state(self, w):

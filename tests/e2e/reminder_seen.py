@@ -37,22 +37,10 @@ def _cover_windows(d):
     return [int(w) for w in r.stdout.split() if w.isdigit()]
 
 
-def _top_level(d, w):
-    """The child of the root that holds w (the window manager's frame, or w)."""
-    def up(x):
-        w_ = w
-        while True:
-            parent = x.query_tree(w_)[0]
-            if parent in (0, x.root):
-                return w_
-            w_ = parent
-    return d._safe(up)
-
-
 def _tree_order(d, a, b):
     """True when a's frame lies above b's among the root's children (bottom
     to top), False when below, None when either is not found."""
-    fa, fb = _top_level(d, a), _top_level(d, b)
+    fa, fb = d.top_level(a), d.top_level(b)
     children = d._safe(lambda x: x.query_tree(x.root)[1], []) or []
     if fa not in children or fb not in children:
         return None
