@@ -213,9 +213,20 @@ CheckBox::CheckBox(Container& container, std::string name, int index)
     box->setStyle(CheckBoxStyle());
     box->setAutoFillBackground(true);
     Attach(box, nullptr, false);
-    QObject::connect(box, &QCheckBox::clicked, box, [this] {
-        // The user's clicks toggle between clear and ticked.
-        setValue(value_ == 1 ? 0 : 1);
+    // A click, the keyboard's or a screen reader's press, or a screen
+    // reader's toggle (which flips the box with no click): the value follows
+    // the box, and the Click event runs once. The program's own writes have
+    // set the value before the box.
+    QObject::connect(box, &QCheckBox::toggled, box, [this](bool on) {
+        if ((value_ != 0) == on) return;
+        setValue(on ? 1 : 0);
+        if (OnClick) Fire(OwnerForm(), OnClick);
+    });
+    // A click on a grayed box ticks it without a toggle.
+    QObject::connect(box, &QCheckBox::clicked, box, [this, box] {
+        const Integer ticked = box->isChecked() ? 1 : 0;
+        if (ticked == value_) return;
+        setValue(ticked);
         if (OnClick) Fire(OwnerForm(), OnClick);
     });
 }

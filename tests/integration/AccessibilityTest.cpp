@@ -162,6 +162,16 @@ TEST_F(AccessibilityTest, PressRunsTheCommandOfAClick) {
         Of(onTop)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.Check1.Value() == 1; }, 2000));
     }
+    // A screen reader's toggle flips the box without a click: the value, and
+    // the notes made after it, follow as after a click.
+    const Integer before = launcher.Check1.Value();
+    Of(onTop)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(launcher.Check1.Value(), before == 1 ? 0 : 1);
+    Of(onTop)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(launcher.Check1.Value(), before);
+    if (before == 0) Of(onTop)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_EQ(launcher.Check1.Value(), 1);
+    EXPECT_TRUE(fake.window(CreateNote().hWnd()).keepAbove);
 
     AtPress(forms::NativeOf(note.Label2[0]));
     EXPECT_FALSE(IsLoaded(note));
