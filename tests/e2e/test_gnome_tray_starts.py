@@ -96,6 +96,10 @@ class GnomeTrayStartsTest(unittest.TestCase):
         if os.geteuid() != 0 or not shutil.which("unshare"):
             self.skipTest("the desk needs root and unshare")
         desk.program_path()
+        # The namespace mounts a /tmp of its own over the host's.
+        for path in (os.path.abspath(__file__), desk.build_dir(), desk.program_path()):
+            if os.path.realpath(path).startswith("/tmp/"):
+                self.skipTest("%s lies under /tmp, which the desk's namespace replaces" % path)
         # Outside /tmp: the namespace has a /tmp of its own.
         shots = tempfile.mkdtemp(prefix="gnome-tray.", dir=desk.build_dir())
         out = os.path.join(shots, "result.json")
