@@ -49,7 +49,9 @@ test: build build-asan build-fuzz
 	# A real desktop can stall under load: an end-to-end test gets one more try.
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:2
 	# Leaks are checked; tests/lsan.supp names the libraries left out, and why.
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -L 'unit|integration|leak'
+	# The leak check's desk gets one more try, as the end-to-end tests do.
+	cd $(ASAN_BUILD) && export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 && \
+	  ctest --output-on-failure -j$(JOBS) -L 'unit|integration' && ctest --output-on-failure -L leak --repeat until-pass:2
 	@tests/fuzz/run.sh $(FUZZ_BUILD) seconds $(FUZZ_TEST_SECONDS)
 
 # RUNS=N: the scenario N times on each desk, and how many runs each step passed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -174,27 +175,29 @@ TEST(SingleInstance, AnotherUserIsNotAnswered) {
 
     const std::string name = SingleInstance::SocketName(getuid(), Key("h"));
     int status = -1;
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        const pid_t child = fork();
-        if (child == 0) {
-            // 0: closed without an answer; 1: answered; 2: not reached at all.
-            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            std::memcpy(addr.sun_path + 1, name.data(), name.size());
-            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0)
-                _exit(2);
-            [[maybe_unused]] const ssize_t w = write(fd, "quit\n", 5);
-            char buf[16];
-            _exit(read(fd, buf, sizeof buf) > 0 ? 1 : 0);
-        }
+    // Forked from this thread, with no other of the test's threads running:
+    // a child forked beside a running thread may inherit a lock held there.
+    const pid_t child = fork();
+    if (child == 0) {
+        // 0: closed without an answer; 1: answered; 2: not reached at all.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path + 1, name.data(), name.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0)
+            _exit(2);
+        [[maybe_unused]] const ssize_t w = write(fd, "quit\n", 5);
+        char buf[16];
+        _exit(read(fd, buf, sizeof buf) > 0 ? 1 : 0);
+    }
+    ASSERT_GT(child, 0);
+    // The holder answers from this thread's event loop meanwhile.
+    if (!QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 10000)) {
+        kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
-    watcher.join();
+        FAIL() << "the other user's start did not end";
+    }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     QTest::qWait(50);
