@@ -62,6 +62,22 @@ INK = 150  # a glyph's stroke, black at 150/255, is some 400 darker than the bac
 OPTION_HIT = (8, 7)
 
 
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+def start_accessibility_bus(d, prefix):
+    """A session bus of the desk's own in a new folder, and the accessibility
+    bus on it, once its launcher has announced it on the root: (folder, address)."""
+    busdir = tempfile.mkdtemp(prefix=prefix)
+    address = "unix:path=" + os.path.join(busdir, "session")
+    d.start(["dbus-daemon", "--session", "--nofork", "--address=" + address], name="dbus")
+    d.wait_for(lambda: os.path.exists(os.path.join(busdir, "session")), what="the session bus")
+    d.start([BUS_LAUNCHER, "--launch-immediately"], env={"DBUS_SESSION_BUS_ADDRESS": address},
+            name="at-spi-bus-launcher")
+    d.wait_for(lambda: d.x.text(d.x.root, "AT_SPI_BUS"), what="the accessibility bus announced")
+    return busdir, address
+
+
 def px(twips):
     return round(twips / TWIPS)
 

@@ -7,14 +7,12 @@ without taking the focus."""
 
 import os
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from notes_e2e import REMINDERS, NotesTest  # noqa: E402
+from notes_e2e import BUS_LAUNCHER, REMINDERS, NotesTest, start_accessibility_bus  # noqa: E402
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # The title strip as read: its buttons, and its two toggles (heard as check boxes).
 STRIP = ["Close", "Hide Till Reminder", "Set Reminders"]
 STRIP_TOGGLES = ["Roll Up", "Set Window Position"]
@@ -43,17 +41,10 @@ class Accessibility(NotesTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        # A session bus for the desk, and the accessibility bus on it.
-        cls.busdir = tempfile.mkdtemp(prefix="nimbet-a11y.")
-        cls.address = "unix:path=" + os.path.join(cls.busdir, "session")
-        cls.d.start(["dbus-daemon", "--session", "--nofork", "--address=" + cls.address], name="dbus")
-        cls.d.wait_for(lambda: os.path.exists(os.path.join(cls.busdir, "session")), what="the session bus")
-        cls.d.start([BUS_LAUNCHER, "--launch-immediately"], env={"DBUS_SESSION_BUS_ADDRESS": cls.address},
-                    name="at-spi-bus-launcher")
+        cls.busdir, cls.address = start_accessibility_bus(cls.d, "nimbet-a11y.")
         # This process reads the tree: the desk's display and bus are its own.
         os.environ["DISPLAY"] = cls.d.display
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.address
-        cls.d.wait_for(lambda: cls.d.x.text(cls.d.x.root, "AT_SPI_BUS"), what="the accessibility bus announced")
 
     @classmethod
     def tearDownClass(cls):

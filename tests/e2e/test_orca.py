@@ -11,16 +11,14 @@ import pty
 import re
 import shutil
 import sys
-import tempfile
 import termios
 import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from notes_e2e import NotesTest  # noqa: E402
+from notes_e2e import BUS_LAUNCHER, NotesTest, start_accessibility_bus  # noqa: E402
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ORCA = "/usr/bin/orca"
 WINDOW_KEY = "ctrl+alt+n"
 
@@ -103,13 +101,7 @@ class Orca(NotesTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.busdir = tempfile.mkdtemp(prefix="nimbet-orca.")
-        cls.address = "unix:path=" + os.path.join(cls.busdir, "session")
-        cls.d.start(["dbus-daemon", "--session", "--nofork", "--address=" + cls.address], name="dbus")
-        cls.d.wait_for(lambda: os.path.exists(os.path.join(cls.busdir, "session")), what="the session bus")
-        cls.d.start([BUS_LAUNCHER, "--launch-immediately"], env={"DBUS_SESSION_BUS_ADDRESS": cls.address},
-                    name="at-spi-bus-launcher")
-        cls.d.wait_for(lambda: cls.d.x.text(cls.d.x.root, "AT_SPI_BUS"), what="the accessibility bus announced")
+        cls.busdir, cls.address = start_accessibility_bus(cls.d, "nimbet-orca.")
 
     @classmethod
     def tearDownClass(cls):
