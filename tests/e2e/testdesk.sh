@@ -157,6 +157,21 @@ fail_start() {
 
 wait_cond() { "$PYTHON" "$desk_py" --kind "$kind" wait "$@" "$WAIT" 2>>"$state/wait.log"; }
 
+# kwin_x11, for the kinds that run it: it takes half a minute to come up on
+# Xvfb, and draws opacity only while it really composites, which O2 (OpenGL
+# 2) does here.
+start_kwin() {
+  if [ "$compositor" -eq 1 ]; then
+    KWIN_COMPOSE=O2 spawn kwin kwin_x11
+  else
+    KWIN_COMPOSE=N spawn kwin kwin_x11
+  fi
+  WAIT=90 wait_cond wm || fail_start "kwin_x11 did not set _NET_SUPPORTING_WM_CHECK"
+  if [ "$compositor" -eq 1 ]; then
+    WAIT=60 wait_cond cm || fail_start "kwin_x11 did not claim _NET_WM_CM_S0"
+  fi
+}
+
 # A display number nobody uses: no socket, no server lock, and our own claim
 # (mkdir is atomic) so that two desks starting at once never pick the same.
 # Sets disp and writes it to the state at once, so that a stop finds the claim.

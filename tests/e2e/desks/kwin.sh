@@ -16,17 +16,7 @@ kind_tools() {
 
 kind_start() {
   start_bus || fail_start "the session bus did not start"
-  # kwin takes half a minute to come up on Xvfb; it draws opacity only while
-  # it really composites, which O2 (OpenGL 2) does here.
-  if [ "$compositor" -eq 1 ]; then
-    KWIN_COMPOSE=O2 spawn kwin kwin_x11
-  else
-    KWIN_COMPOSE=N spawn kwin kwin_x11
-  fi
-  WAIT=90 wait_cond wm || fail_start "kwin_x11 did not set _NET_SUPPORTING_WM_CHECK"
-  if [ "$compositor" -eq 1 ]; then
-    WAIT=60 wait_cond cm || fail_start "kwin_x11 did not claim _NET_WM_CM_S0"
-  fi
+  start_kwin
   # kwin paints no root: a desktop window in the root's colour.
   "$PYTHON" "$desk_py" desktop '#808080' 2>>"$state/wait.log" || fail_start "cannot map the desktop window"
   kind_start_panel || fail_start "tint2's panel, strut or tray did not appear"

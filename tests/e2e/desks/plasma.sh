@@ -44,15 +44,7 @@ kind_stop_panel() {
 kind_start() {
   plasma_env
   start_bus || fail_start "the session bus did not start"
-  if [ "$compositor" -eq 1 ]; then
-    KWIN_COMPOSE=O2 spawn kwin kwin_x11
-  else
-    KWIN_COMPOSE=N spawn kwin kwin_x11
-  fi
-  WAIT=90 wait_cond wm || fail_start "kwin_x11 did not set _NET_SUPPORTING_WM_CHECK"
-  if [ "$compositor" -eq 1 ]; then
-    WAIT=60 wait_cond cm || fail_start "kwin_x11 did not claim _NET_WM_CM_S0"
-  fi
+  start_kwin
   spawn kded kded5
   WAIT=60 wait_bus_name org.kde.StatusNotifierWatcher || fail_start "kded5 offers no status-notifier watcher"
   kind_start_panel || fail_start "plasmashell's panel, its strut or tray did not appear"
