@@ -36,10 +36,7 @@ done
 
 if ! command -v xpad >/dev/null; then
   say "installing the peer, xpad"
-  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xpad >/dev/null ||
-    { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xpad >/dev/null; } ||
-    die "cannot install xpad"
+  "$repo/scripts/install-missing.sh" xpad >/dev/null || die "cannot install xpad"
 fi
 
 out=$(mktemp -d /tmp/nimbet-bench.XXXXXX)
