@@ -70,7 +70,7 @@ deb-check: deb build
 	@scripts/deb-check.sh $(DEB_BUILD) $(BUILD)
 
 screenshots: build
-	NIMBET_BUILD=$(abspath $(BUILD)) /usr/bin/python3 tests/e2e/screenshots.py docs/screenshots
+	NIMBET_BUILD=$(abspath $(BUILD)) PYTHONPATH=tests/e2e /usr/bin/python3 tests/e2e/runners/screenshots.py docs/screenshots
 
 bench: build
 	@bench/run.sh $(BUILD)
@@ -81,7 +81,7 @@ fuzz: build-fuzz
 
 # The program driven on the test desktop for SOAK_MINUTES; figures to stdout.
 soak: build
-	NIMBET_BUILD=$(abspath $(BUILD)) /usr/bin/python3 tests/soak/soak.py --minutes $(SOAK_MINUTES) --out $(BUILD)/soak.json --shots $(BUILD)
+	NIMBET_BUILD=$(abspath $(BUILD)) PYTHONPATH=tests/e2e /usr/bin/python3 tests/soak/soak.py --minutes $(SOAK_MINUTES) --out $(BUILD)/soak.json --shots $(BUILD)
 
 test-debian13:
 	JOBS=$(JOBS) scripts/test-in-debian-root.sh trixie

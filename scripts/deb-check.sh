@@ -42,6 +42,6 @@ in_root dpkg-query -W -f='${Package}\n' | sort | comm -13 "$root.before" - >"$ro
 echo "deb-check: apt installed $(wc -l <"$root.installed") packages"
 
 mkdir -p /tmp/.X11-unix
-NIMBET_BUILD=$test_build /usr/bin/python3 "$repo/tests/package/clean_system.py" --root "$root" \
+NIMBET_BUILD=$test_build PYTHONPATH="$repo/tests/e2e" /usr/bin/python3 "$repo/tests/package/clean_system.py" --root "$root" \
   --release "$release" --deb "$deb" --installed "$root.installed" \
   --program "$test_build/nimbet-note" --doc "$repo/docs/clean-system.md" --shots "$deb_build/clean-system"

@@ -8,4 +8,4 @@ build=${1:?build dir}; shift
 pkgs=(kwin-x11 plasma-workspace plasma-desktop marco mate-panel mate-settings-daemon-common cinnamon muffin kwin-wayland mutter gnome-shell gnome-shell-extension-appindicator sway waybar grim xwayland x11-xserver-utils i3-wm xfwm4 xfce4-panel util-linux dbus)
 "$(dirname "$0")/install-missing.sh" "${pkgs[@]}"
 here=$(cd "$(dirname "$0")/.." && pwd)
-NIMBET_BUILD=$(cd "$build" && pwd) exec python3 "$here/tests/e2e/desktops.py" "$@"
+NIMBET_BUILD=$(cd "$build" && pwd) PYTHONPATH="$here/tests/e2e" exec python3 "$here/tests/e2e/runners/desktops.py" "$@"

@@ -31,12 +31,11 @@
 # (programs it needs), kind_start (window manager, compositor, panel; waits
 # until each is ready), kind_start_panel and kind_stop_panel; kind_screens=2
 # puts it on two screens always, and $screens tells it how many it has. It has
-# spawn, kill_daemons, wait_cond, start_bus, wait_bus_name and fail_start.
+# spawn, kill_daemons, wait_cond, desk_ready, start_bus, wait_bus_name and fail_start.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self="$here/$(basename "${BASH_SOURCE[0]}")"
-desk_py="$here/desk_ready.py"
 PYTHON=${PYTHON:-/usr/bin/python3}
 [ -x "$PYTHON" ] || PYTHON=python3
 WAIT=${TESTDESK_TIMEOUT:-15}
@@ -155,7 +154,8 @@ fail_start() {
   exit 1
 }
 
-wait_cond() { "$PYTHON" "$desk_py" --kind "$kind" wait "$@" "$WAIT" 2>>"$state/wait.log"; }
+desk_ready() { PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m harness.desk_ready "$@"; }
+wait_cond() { desk_ready --kind "$kind" wait "$@" "$WAIT" 2>>"$state/wait.log"; }
 
 # kwin_x11, for the kinds that run it: it takes half a minute to come up on
 # Xvfb, and draws opacity only while it really composites, which O2 (OpenGL
@@ -260,7 +260,7 @@ cmd_start() {
   done
   desk_env
 
-  "$PYTHON" "$desk_py" setroot '#808080' 2>>"$state/wait.log" || fail_start "cannot set the root background"
+  desk_ready setroot '#808080' 2>>"$state/wait.log" || fail_start "cannot set the root background"
   if [ "$screens" = 2 ]; then two_screens_layout || fail_start "xrandr could not lay out the two screens"; fi
   kind_start
   wait_cond drawn "$panel" || fail_start "the desktop and panel were not drawn"

@@ -16,10 +16,10 @@ import platform
 import subprocess
 import sys
 
+from harness.desk import Desk
+from harness.notes import COMMAND1, LAUNCHER_SIZE, NOTE_SIZE, px
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
-from desk import Desk  # noqa: E402
-from notes_e2e import COMMAND1, LAUNCHER_SIZE, NOTE_SIZE, px  # noqa: E402
 
 DEBIAN_ROOT = os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts", "debian-root.sh")
 LAUNCHER_BLUE = (0x77, 0xBA, 0xF0)

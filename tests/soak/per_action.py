@@ -4,7 +4,7 @@ warmed up: the same actions as tests/soak/soak.py on three notes, each action
 repeated in a row and VmRSS read before and after, in two rounds (the first
 pays for what is made once: caches, a menu, a native window).
 
-    NIMBET_BUILD=build tests/soak/per_action.py [--rounds 2]
+    NIMBET_BUILD=build PYTHONPATH=tests/e2e tests/soak/per_action.py [--rounds 2]
 
 Prints one line an action and round: the change in KiB, and per action."""
 
@@ -13,11 +13,8 @@ import os
 import sys
 import time
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, here)
-sys.path.insert(0, os.path.join(here, "..", "e2e"))
-import soak  # noqa: E402
-from desk import Desk  # noqa: E402
+import soak
+from harness.desk import Desk
 
 
 def main():

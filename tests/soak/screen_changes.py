@@ -5,7 +5,7 @@ the primary switched. After each change every note must lie wholly on a
 screen that is there, within a few seconds; the program must stay alive; its
 memory is read every 20 changes.
 
-    screen_changes.py [--changes 200] [--notes 50] [--out FILE.json]
+    PYTHONPATH=tests/e2e tests/soak/screen_changes.py [--changes 200] [--notes 50] [--out FILE.json]
 
 Prints one line per 20 changes and a summary; exits 1 on any failure."""
 
@@ -17,10 +17,8 @@ import re
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
-from desk import Desk, program_path  # noqa: E402
-from notes_e2e import COMMAND1, LAUNCHER_SIZE, NOTE_SIZE, px  # noqa: E402
+from harness.desk import Desk, program_path
+from harness.notes import COMMAND1, LAUNCHER_SIZE, NOTE_SIZE, px
 
 # Each change is an xrandr command line; DUMMY1 is on at the start.
 CHANGES = {

@@ -6,7 +6,7 @@ Every minute it records the program's resident memory, CPU and the text the
 notes hold. At the end every note must be there with its text, and the
 memory flat.
 
-    tests/soak/soak.py [--minutes 30] [--notes 50] [--seed 1] [--out FILE]
+    PYTHONPATH=tests/e2e tests/soak/soak.py [--minutes 30] [--notes 50] [--seed 1] [--out FILE]
 
 Exit status 0 when all held; the figures go to stdout (and --out as JSON)."""
 
@@ -17,12 +17,10 @@ import random
 import sys
 import time
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "e2e"))
-import desk  # noqa: E402
-from desk import Desk  # noqa: E402
-from notes_e2e import (BORDER, COMMAND1, HIDE, INK, LABEL4, NOTE_SIZE, ON_TOP, OPTION2,  # noqa: E402
-                       PANEL, PANEL_BORDER, REMINDERS, ROLL, TEXT3, TWIPS, ink, px)
+from harness import desk
+from harness.desk import Desk
+from harness.notes import (BORDER, COMMAND1, HIDE, INK, LABEL4, NOTE_SIZE, ON_TOP, OPTION2,
+                           PANEL, PANEL_BORDER, REMINDERS, ROLL, TEXT3, TWIPS, ink, px)
 
 TEXT_POINT = (40, 60)  # into a note's text box, client pixels
 BODY_POINT = (6, 60)  # the note's own body, left of the text box

@@ -18,6 +18,6 @@ kind_start() {
   start_bus || fail_start "the session bus did not start"
   start_kwin
   # kwin paints no root: a desktop window in the root's colour.
-  "$PYTHON" "$desk_py" desktop '#808080' 2>>"$state/wait.log" || fail_start "cannot map the desktop window"
+  desk_ready desktop '#808080' 2>>"$state/wait.log" || fail_start "cannot map the desktop window"
   kind_start_panel || fail_start "tint2's panel, strut or tray did not appear"
 }

@@ -41,6 +41,6 @@ kind_start() {
     WAIT=60 wait_cond cm || fail_start "marco did not claim _NET_WM_CM_S0"
   fi
   # marco's compositor paints no root: a desktop window in the root's colour.
-  "$PYTHON" "$desk_py" desktop '#808080' 2>>"$state/wait.log" || fail_start "cannot map the desktop window"
+  desk_ready desktop '#808080' 2>>"$state/wait.log" || fail_start "cannot map the desktop window"
   kind_start_panel || fail_start "mate-panel's panels, struts or tray did not appear"
 }

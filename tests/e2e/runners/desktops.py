@@ -1,0 +1,1330 @@
+#!/usr/bin/env python3
+"""One scenario on every desktop that starts here, as a person goes through
+it: start, placement, Create, opacity, keep-above, drag, grip, roll-up, hide
+till a reminder and back in place, tray menu, Exit. Each step is measured
+and reported, never stopped at: a desktop that fails one step still shows
+the rest. Writes the matrix into docs/desktops.md between its markers.
+
+    desktops.py [--only NAME,...] [--runs N] [--out docs/desktops.md]
+        --runs N: the scenario N times on each desk; each cell then says in
+        how many runs the step went as designed. Desks not run keep their
+        columns from the last time.
+    desktops.py --wayland-inside sway|kwin_wayland|mutter RESULT.json   (itself, in a namespace)
+"""
+
+import json
+import math
+import os
+import platform
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from harness import desk
+from harness.desk import Desk
+from harness import tray as t
+from harness import reminder_seen
+from harness import wayland_input
+from harness.notes import (ABOVE, BACK_COLOUR, CLOSE, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,
+                           OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
+                           TEXT3, NotesTest, blend)
+
+NOTES = [
+    "Input: xdotool on the X11 desks. On the Wayland desks from the compositor's side, since "
+    "xdotool's input stays inside XWayland and never moves the compositor's own pointer, which "
+    "its moves and resizes follow (`tests/e2e/harness/wayland_input.py`): on sway a virtual pointer "
+    "(`zwlr_virtual_pointer_manager_v1`), on mutter and gnome-shell a remote-desktop session "
+    "(`org.gnome.Mutter.RemoteDesktop`, relative motion from the bottom-left corner). kwin_wayland "
+    "5.27's virtual back end lists no `org_kde_kwin_fake_input` here, not even with "
+    "`KWIN_WAYLAND_NO_PERMISSION_CHECKS=1`: its drag and grip get xdotool's input, which KWin's "
+    "pointer does not follow.",
+    "A note's drag starts at the first motion with the button down; sway then moves the window "
+    "from where its pointer is when the request arrives, so that first motion (1 px in the "
+    "scenario) is not followed.",
+    "sway's grip after a drag: the motions that reach the note before sway takes the pointer "
+    "used to ask for a second move, which sway began after the first had ended and followed "
+    "until the next button release, so the grip's press moved the note. The program now hands "
+    "one move or resize to the window manager per press; sway passes the release that ends its "
+    "move to XWayland.",
+    "sway keeps a floating window at least 75 x 50 (`floating_minimum_size`): rolled up, a "
+    "note is 50 px high, and the program, which takes a note for rolled up only at exactly its "
+    "rolled height, no longer does: a second press rolls it up again instead of down. The "
+    "scenario then sizes the note back through sway's IPC, so that the reminder step has the "
+    "whole note (its panel's close label lies below 50 px).",
+    "sway rewrites `_NET_WM_STATE` to its own states: skip-taskbar is gone (it has no task "
+    "list of its own). It draws no `_NET_WM_WINDOW_OPACITY`; the program sets sway's own "
+    "opacity of the window through its IPC.",
+    "What is drawn is read with `import` on X11, with grim on sway and through the shell's "
+    "screenshot interface on gnome-shell; XWayland's root cannot be read on kwin_wayland and "
+    "mutter, so their opacity and the reminder step that looks for the panel are not measured.",
+    "A status-notifier tray on an X11 desk (xfce4-panel) is driven by xdotool and the "
+    "keyboard in `tests/e2e/tests/test_tray_menu_status.py`; see Tray menus. On waybar the scenario "
+    "right-clicks the icon with the compositor's pointer, reads the menu the bar draws off the "
+    "screen, chooses Load, and later Exit. On gnome-shell it does the same with the keyboard "
+    "of the remote-desktop session (Ctrl+Alt+Tab to the top bar, Right, Right, Space; Down and "
+    "Return in the menu).",
+    "gnome-shell starts in its overview, which leaves out the windows kept off the task list: "
+    "the launcher is not drawn there, and the click meant for Create closed the overview instead "
+    "in some runs; the remote-desktop pointer's first motion opened it again. The desk leaves the "
+    "overview with Escape before each click and drag (the shell's `OverviewActive` property "
+    "tells; set through it, the overview came back). On mutter and gnome-shell a press waits until "
+    "XWayland has the pointer where it was sent.",
+    "keep-above: by the note's strip button, then at creation (the launcher's on-top box ticked, "
+    "a note made, read, closed, the box cleared).",
+    "opacity on gnome-shell: mutter 43 draws an XWayland window opaque when its "
+    "`_NET_WM_WINDOW_OPACITY` was written before the map (an `xmessage` and the tests' colour "
+    "window given the property after their map were drawn at 150/255 in the same screenshot, the "
+    "colour window given it before its map opaque); the program writes the property again, "
+    "unchanged, once the window is on the screen.",
+    "KDE Plasma, MATE: the panel draws the program's status-notifier item and its exported menu; the "
+    "scenario finds the icon by its own colours in the panel, right-clicks it with xdotool, reads the menu "
+    "off the screen, chooses Load, then minimizes the launcher (the program hides it) and chooses Restore, "
+    "and later Exit. Cinnamon's tray takes XEmbed icons only: the menu there is the program's own.",
+    "Reminder seen: the note (keep-above released) is hidden till a \"Remind At\" a few seconds ahead, an "
+    "xmessage of #4060A0 is put over its place and clicked, so that it is the active window; when the "
+    "reminder fires, the note must be above it in `_NET_CLIENT_LIST_STACKING` and among the root's "
+    "children, drawn over it (the note's colour blended over #4060A0: #B0BEB3), and xmessage must still "
+    "be the active window with the input focus.",
+    "two screens: the same X11 desk again on Xorg's dummy driver, DUMMY0 1280 x 800 the primary and "
+    "DUMMY1 1024 x 768 right of it, its panel on the primary: the launcher beside that panel; a note moved "
+    "onto DUMMY1 (xdotool) and DUMMY1 turned off (xrandr); DUMMY1 on again as the primary, the launcher "
+    "beside the panel there.",
+]
+BEGIN = "<!-- desktops:begin (written by make desktops) -->"
+END = "<!-- desktops:end -->"
+STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
+         "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", "tray menu", "Exit",
+         "two screens"]
+EXIT_ROW = 4  # "Exit" among the tray menu's commands
+
+
+class Helper(NotesTest):
+    """NotesTest's places and clicks, without a test run around them."""
+
+    def runTest(self):
+        pass
+
+
+class Scenario:
+    def __init__(self, d, shots):
+        self.d = d
+        self.h = Helper()
+        self.h.d = d
+        self.h.shots = shots
+        os.makedirs(shots, exist_ok=True)
+        self.h.notes = []
+        self.results = {}
+        self.note = None
+
+    def record(self, step, ok, value):
+        self.results[step] = {"ok": ok, "value": value}
+
+    def step(self, name, fn):
+        try:
+            ok, value = fn()
+        except Exception as e:  # noqa: BLE001 - a failed step is a measured result
+            ok, value = False, "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")
+            if "unable to read X window image" in str(e):
+                ok, value = None, "not measured: the screen cannot be read here (XWayland's root)"
+        self.record(name, ok, value)
+        return ok
+
+    # -- the steps
+
+    def start(self):
+        began = time.monotonic()
+        self.proc = self.d.start([desk.program_path()], env={"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
+        self.h.proc = self.proc
+        self.launcher = self.d.wait_for(lambda: self.d.client_windows(self.proc.pid) or self.named_window(),
+                                        20, what="the launcher mapped")[0]
+        self.h.launcher = self.launcher
+        self.d.wait_for(lambda: self.d.geometry(self.launcher)[2:] == LAUNCHER_SIZE, 10, what="its size")
+        return True, "launcher mapped in %.1f s" % (time.monotonic() - began)
+
+    def named_window(self):
+        """A compositor that keeps no client list: the program's mapped windows."""
+        return [w for w in self.d.windows(self.proc.pid) if (self.d.geometry(w) or (0, 0, 0, 0))[2:] == LAUNCHER_SIZE]
+
+    def work_area(self):
+        kind = getattr(self.d, "kind", None)
+        wa = self.d._safe(kind.published_workarea) if kind else self.d.compositor_work_area()
+        return wa or (0, 0) + self.d.screen
+
+    def placement(self):
+        x, y, w, h = self.work_area()
+        expected = (x + w - LAUNCHER_SIZE[0], y + h - LAUNCHER_SIZE[1]) + LAUNCHER_SIZE
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.launcher) == expected, 3)
+        except TimeoutError:
+            pass
+        g = self.d.geometry(self.launcher)
+        return g == expected, "%s, corner of the work area %s" % (fmt(g), fmt((x, y, w, h)))
+
+    def frameless(self):
+        g, outer = self.d.geometry(self.launcher), self.d.outer_geometry(self.launcher)
+        state = self.d.net_wm_state(self.launcher)
+        listed = self.d.in_taskbar(self.launcher) if self.d.panel_window() else None
+        ok = outer == g and SKIP_TASKBAR in state and not listed
+        return ok, "frame %s; %s; task list: %s" % (
+            "none" if outer == g else fmt(outer), "skip-taskbar" if SKIP_TASKBAR in state else "state " + short(state),
+            {None: "none here", True: "listed", False: "not listed"}[listed])
+
+    def create(self):
+        self.note = self.h.create_note()
+        g = self.d.geometry(self.note)
+        ok = g[2:] == NOTE_SIZE and self.d.outer_geometry(self.note) == g
+        return ok, "%s%s" % (fmt(g), "" if self.d.outer_geometry(self.note) == g else ", framed")
+
+    def opacity(self):
+        value = self.d.opacity(self.note)
+        point = self.h.client_point(self.note, 6, 100)
+        # Blended over what is beside the note (kwin paints no root background).
+        nx, ny, _, _ = self.d.geometry(self.note)
+        under = self.d.pixel(nx - 4, ny + 100)
+        want = blend(BACK_COLOUR, under=under)
+        try:
+            self.d.wait_for(lambda: Desk.colour_near(self.d.pixel(*point), want), 3)
+        except TimeoutError:
+            pass
+        seen = self.d.pixel(*point)
+        drawn = Desk.colour_near(seen, want)
+        return value == OPACITY_150 and drawn, "property %s; drawn %s (150/255 over #%02X%02X%02X: %s)" % (
+            "150/255" if value == OPACITY_150 else value, "#%02X%02X%02X" % seen, under[0], under[1], under[2],
+            "#%02X%02X%02X" % want)
+
+    def keep_above(self):
+        """By the strip button of the note, then at creation: a note made with
+        the launcher's on-top box ticked, closed again, the box cleared."""
+        self.h.press_title_button(self.note, ON_TOP)
+        try:
+            self.d.wait_for(lambda: ABOVE in self.d.net_wm_state(self.note), 3)
+        except TimeoutError:
+            pass
+        state = self.d.net_wm_state(self.note)
+        supported = ABOVE in self.d._safe(lambda x: x.atoms(x.root, "_NET_SUPPORTED"), [])
+        if ABOVE not in state and not supported:
+            return None, "not offered: no _NET_WM_STATE_ABOVE in _NET_SUPPORTED; state %s" % short(state)
+        at_creation, created = self.created_above()
+        return ABOVE in state and at_creation, "state %s; at creation: %s" % (short(state), created)
+
+    def created_above(self):
+        self.h.tick_on_top()
+        try:
+            note = self.h.create_note()
+        except TimeoutError as e:
+            return False, str(e).splitlines()[0]
+        try:
+            self.d.wait_for(lambda: ABOVE in self.d.net_wm_state(note), 3)
+        except TimeoutError:
+            pass
+        state = self.d.net_wm_state(note)
+        self.h.press_title_button(note, CLOSE)
+        closed = True
+        try:
+            self.d.wait_for(lambda: not self.d.exists(note), 5)
+        except TimeoutError:
+            closed = False
+        self.h.notes.remove(note)
+        self.h.tick_on_top()
+        return ABOVE in state and closed, "state %s%s" % (short(state), "" if closed else "; not closed")
+
+    def drag(self):
+        x0, y0, w, h = self.d.geometry(self.note)
+        # Towards the middle of the screen, whichever way that is.
+        dx = 80 if x0 + w // 2 < self.d.screen[0] // 2 else -80
+        dy = 60 if y0 + h // 2 < self.d.screen[1] // 2 else -60
+        sx, sy = self.h.client_point(self.note, 6, 60)
+        self.d.drag(sx, sy, sx + dx, sy + dy, steps=8)
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.note)[:2] == (x0 + dx, y0 + dy), 3)
+        except TimeoutError:
+            pass
+        x, y, _, _ = self.d.geometry(self.note)
+        moved = "moved by %+d, %+d of %+d, %+d" % (x - x0, y - y0, dx, dy)
+        if isinstance(self.d, WaylandDesk) and (x - x0, y - y0) == (dx - NUDGE[0], dy - NUDGE[1]):
+            # The compositor's move starts from where its pointer is when the
+            # program asks for it: after the first motion, which it never sees.
+            return True, moved + " (all but the first motion, %+d, %+d)" % NUDGE
+        return (x - x0, y - y0) == (dx, dy), moved
+
+    def grip(self):
+        _, _, w0, h0 = self.d.geometry(self.note)
+        gx, gy = self.h.grip_centre(self.note)
+        self.d.drag(gx, gy, gx + 50, gy + 40, steps=8)
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.note)[2:] == (w0 + 50, h0 + 40), 3)
+        except TimeoutError:
+            pass
+        _, _, w, h = self.d.geometry(self.note)
+        return (w, h) == (w0 + 50, h0 + 40), "%d x %d from %d x %d (+50, +40 asked)" % (w, h, w0, h0)
+
+    def roll_up(self):
+        before = self.d.geometry(self.note)
+        self.h.press_title_button(self.note, ROLL)
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.note)[3] == ROLLED_HEIGHT, 3)
+        except TimeoutError:
+            pass
+        rolled = self.d.geometry(self.note)
+        self.h.press_title_button(self.note, ROLL)
+        try:
+            self.d.wait_for(lambda: self.d.geometry(self.note) == before, 3)
+        except TimeoutError:
+            pass
+        back = self.d.geometry(self.note)
+        value = "rolled %d px high, then %s" % (rolled[3], "back" if back == before else fmt(back))
+        if back[2:] != before[2:] and "SWAYSOCK" in self.d.env:
+            # Sized back through sway, so that the next steps have the whole note.
+            subprocess.run(["swaymsg", "-s", self.d.env["SWAYSOCK"], "[id=%d] resize set %d px %d px" % (
+                self.note, before[2], before[3])], capture_output=True, timeout=10)
+            try:
+                self.d.wait_for(lambda: self.d.geometry(self.note)[2:] == before[2:], 3)
+                value += "; sized back through sway for the next steps"
+            except TimeoutError:
+                value += "; not sized back"
+        return rolled[3] == ROLLED_HEIGHT and back == before, value
+
+    def hide_and_remind(self):
+        note = self.note
+        before = self.d.geometry(note)
+        self.h.press_title_button(note, REMINDERS)
+        self.d.wait_for(lambda: self.h.panel_shown(note), 5, what="the reminder panel")
+        moment = math.ceil(time.time()) + 4
+        self.h.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
+        self.h.panel_click(note, OPTION2)
+        self.h.panel_click(note, LABEL4, dx=5, dy=5)
+        self.d.wait_for(lambda: not self.h.panel_shown(note), 5, what="the panel closed")
+        self.h.press_title_button(note, HIDE)
+        self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
+        hidden = time.time() < moment
+        self.d.wait_for(lambda: self.d.mapped(note), moment - time.time() + 10, what="the note back")
+        time.sleep(0.5)
+        after = self.d.geometry(note)
+        ok = hidden and after == before
+        return ok, "back %s%s" % ("in place" if after == before else "at %s, was %s" % (fmt(after), fmt(before)),
+                                  "" if hidden else " (hidden too late to tell)")
+
+    def reminder_seen(self):
+        """Hidden till a reminder while an active xmessage covers its place:
+        back above it, the focus left in it."""
+        if ABOVE in self.d.net_wm_state(self.note):
+            # Kept above since the keep-above step: released, as a note of its own.
+            self.h.press_title_button(self.note, ON_TOP)
+            self.d.wait_for(lambda: ABOVE not in self.d.net_wm_state(self.note), 5, what="keep-above released")
+        seen = reminder_seen.cover_and_remind(self.h, self.note)
+        self.shot("reminder-seen")
+        self.d.kill(seen["cover_proc"])
+        return seen["above"] and seen["drawn"] and seen["focus_kept"], seen["text"]
+
+    def status_tray_menu(self):
+        """A bar that the tests' pointer reaches (waybar on sway): a right
+        click on the icon, the menu it draws read off the screen, Load
+        chosen from it; Exit is chosen from it in the Exit step."""
+        d = self.d
+        items = d.wait_for(lambda: d.status_items_of(self.proc.pid), 10, what="the item registered")
+        icon = d.wait_for(d.bar_icon, 10, what="the icon drawn in the bar")
+        notes = len(d.client_windows(self.proc.pid))
+        box = self.open_bar_menu(icon)
+        self.shot("tray-menu")
+        commands = text_bands(d.region(*box))
+        if len(commands) != 5:
+            return False, "%s: a menu of %d rows at %s" % (items[0].split("/")[0], len(commands), fmt(box[:2]))
+        top, bottom = commands[1 + 1]  # Load
+        by_keys = d.compositor_name == "gnome-shell"
+        if by_keys:
+            d.shell_keys("Down", "Down", "Down", "Return")
+        else:
+            d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
+        d.wait_for(lambda: len(d.client_windows(self.proc.pid)) == notes + 1, 5, what="Load making a note")
+        self.menu_way = ("status", icon)
+        restored = ""
+        if getattr(d, "restore_in_menu", False):
+            restored = "; " + self.restore_from_bar_menu(icon)
+        return True, "status-notifier item; the bar draws the exported menu: 5 commands at %s; Load %smade a note%s" % (
+            fmt(box[:2]), "(Down, Down, Down, Return) " if by_keys else "", restored)
+
+    def restore_from_bar_menu(self, icon):
+        """The launcher minimized (the program then hides it), brought back
+        by the bar menu's Restore."""
+        d = self.d
+        d.run(["xdotool", "windowminimize", str(self.launcher)])
+        d.wait_for(lambda: not d.mapped(self.launcher), 5, what="the launcher hidden once minimized")
+        box = self.open_bar_menu(icon)
+        top, bottom = text_bands(d.region(*box))[3]  # Restore
+        d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
+        d.wait_for(lambda: d.mapped(self.launcher), 5, what="Restore showing the launcher")
+        return "Restore showed the minimized launcher again"
+
+    def open_bar_menu(self, icon):
+        """A right click on the bar's icon (on gnome-shell, whose pointer the
+        tests cannot place, the keyboard: the top bar focused, on to the icon,
+        Space); the box of the menu drawn (what changed in the quarter of the
+        screen where the menu opens)."""
+        d = self.d
+        top = icon[1] < d.screen[1] // 2
+        area = (d.screen[0] // 2, 0 if top else d.screen[1] // 2, d.screen[0] // 2, d.screen[1] // 2)
+        inside = (icon[0] - area[0], icon[1] - area[1], icon[2], icon[3])
+        if d.compositor_name == "gnome-shell":
+            # The top bar's button around the icon lights up as it opens the menu.
+            inside = (inside[0] - 12, inside[1] - 12, inside[2] + 24, inside[3] + 24)
+
+        def box():
+            b = changed_box(before, d.region(*area), (inside[0] + inside[2] // 2,
+                                                      inside[1] + (inside[3] if top else 0)), exclude=inside)
+            return b and (b[0] + area[0], b[1] + area[1], b[2], b[3])
+        before = d.region(*area)
+        time.sleep(t.DOUBLE_CLICK_GAP)
+        if d.compositor_name == "gnome-shell":
+            # Ctrl+Alt+Tab focuses the top bar's first button; the status
+            # icons come after the clock.
+            d.shell_keys("ctrl+alt+Tab", "Right", "Right", "space")
+        else:
+            d.compositor_click(*t.centre(icon), button=3)
+        d.wait_for(box, 5, what="the bar's menu")
+        found = t.wait_stable(box)
+        return d.menu_inside(found) if hasattr(d, "menu_inside") else found
+
+    def tray_menu(self):
+        if getattr(self.d, "bar_icon", None) and self.d.bar and (
+                not isinstance(self.d, PanelTrayDesk) or self.d.status_items_of_if_watched(self.proc.pid)):
+            return self.status_tray_menu()
+        icons = t.docked(self.d, self.proc.pid) if self.d.panel_window() else []
+        if not icons and isinstance(self.d, PanelTrayDesk):
+            # An XEmbed icon that the shell draws itself (Cinnamon's): found by its colours.
+            icon = self.d.wait_for(self.d.bar_icon, 10, what="the icon drawn in the panel")
+            icons = [{"geometry": icon}]
+        if not icons:
+            items = self.d.status_items_of(self.proc.pid) if getattr(self.d, "bus", None) else []
+            if items:
+                self.menu_way = None
+                return None, "a status-notifier item (%s); its menu: see Tray menus" % items[0].split("/")[0]
+            if not self.d._safe(lambda x: x.selection_owner("_NET_SYSTEM_TRAY_S0")):
+                self.menu_way = None
+                return None, "no tray on this desk"
+            return False, "no icon docked"
+        self.icon = icons[0]
+        time.sleep(t.DOUBLE_CLICK_GAP)
+        self.d.click(*t.centre(self.icon["geometry"]), button=3)
+        menu = t.wait_menu(self.d, self.proc.pid, what="the tray menu", timeout=5)
+        g = t.wait_stable(lambda: self.d.geometry(menu))
+        rows = t.wait_stable(lambda: t.menu_layout(t.grab(self.d, g)))
+        commands = [(top, bottom) for kind, top, bottom in rows if kind == "text"]
+        self.menu_way = (g, commands)
+        return len(commands) == 5, "XEmbed icon; menu of %d commands at %s" % (len(commands), fmt(g[:2]))
+
+    def exit(self):
+        windows = self.d.client_windows(self.proc.pid)
+        if getattr(self, "menu_way", None) and self.menu_way[0] == "status":
+            d, icon = self.d, self.menu_way[1]
+            box = self.open_bar_menu(icon)
+            commands = text_bands(d.region(*box))
+            top, bottom = commands[EXIT_ROW]
+            if d.compositor_name == "gnome-shell":
+                d.shell_keys(*["Down"] * (EXIT_ROW + 1), "Return")
+            else:
+                d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
+            code = self.proc.wait(10)
+            left = [w for w in windows if d.exists(w)]
+            items = d.wait_for(lambda: not d.status_items(), 5, what="the item unregistered") and d.status_items()
+            ok = code == 0 and not left and not items
+            return ok, "Exit from the bar's menu: status %d, %d windows and %d items left" % (code, len(left), len(items))
+        if getattr(self, "menu_way", None):
+            (x, y, w, _h), commands = self.menu_way
+            top, bottom = commands[EXIT_ROW]
+            self.d.click(x + w // 2, y + (top + bottom) // 2)
+            how = "Exit from the tray menu"
+        else:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            how = "no menu: SIGTERM"
+        code = self.proc.wait(10)
+        left = [w for w in windows if self.d.exists(w)]
+        icons = t.docked(self.d, self.proc.pid) if self.d.panel_window() else []
+        ok = code == 0 and not left and not icons
+        if ok and not how.startswith("Exit"):
+            ok = None  # no menu to exit from; the ending itself is sound
+        return ok, "%s: status %d, %d windows and %d icons left" % (how, code, len(left), len(icons))
+
+    def pointer_followed(self):
+        """Whether the window manager's moves follow the pointer the scenario drives."""
+        if not isinstance(self.d, WaylandDesk):
+            return True
+        try:
+            self.d.pointer()
+            return True
+        except (LookupError, RuntimeError, OSError):
+            return False
+
+    def shot(self, name, window=None):
+        try:
+            self.h.screenshot(name, window)
+        except Exception:  # noqa: BLE001 - a picture is a help, not a step
+            pass
+
+    def run(self):
+        if not self.step("start", self.start):
+            return self.results
+        self.step("placement", self.placement)
+        self.step("frameless, off the task list", self.frameless)
+        self.shot("launcher")
+        if self.step("Create", self.create):
+            self.step("opacity", self.opacity)
+            self.step("keep-above", self.keep_above)
+            if self.pointer_followed():
+                self.step("drag", self.drag)
+                self.step("grip", self.grip)
+                self.step("roll-up", self.roll_up)
+            else:
+                # Rolled before the drag: a move that the compositor starts from
+                # its own pointer, which xdotool does not move, would hold the resize.
+                self.step("roll-up", self.roll_up)
+                self.step("drag", self.drag)
+                self.step("grip", self.grip)
+            self.shot("note")
+            self.step("hide till a reminder, back in place", self.hide_and_remind)
+            self.step("reminder seen", self.reminder_seen)
+        self.step("tray menu", self.tray_menu)
+        self.step("Exit", self.exit)
+        return self.results
+
+
+def text_bands(pixels):
+    """(top, bottom) of each band of rows that hold text, as a menu a bar
+    draws in its own style shows its entries: ink far from the commonest
+    colour's brightness (separators are lines close to it)."""
+    counts = {}
+    for row in pixels:
+        for p in row:
+            counts[p] = counts.get(p, 0) + 1
+    ground = t._brightness(max(counts, key=counts.get))
+    bands, top = [], None
+    margin = 5  # the menu's border and rounded corners
+    for y, row in enumerate(pixels):
+        dark = margin <= y < len(pixels) - margin and any(
+            abs(t._brightness(p) - ground) > 100 for p in row[margin:len(row) - margin])
+        if dark and top is None:
+            top = y
+        elif not dark and top is not None:
+            bands.append((top, y - 1))
+            top = None
+    if top is not None:
+        bands.append((top, len(pixels) - 1))
+    # A separator drawn darker (Plasma's) is a line one or two rows high.
+    return [(a, b) for a, b in bands if b - a >= 3]
+
+
+def changed_box(before, after, near, exclude=None):
+    """The box (x, y, w, h) around the patch of changed pixels between two
+    pictures that lies nearest to the point `near`, leaving out the box
+    `exclude`; None when nothing changed. A patch: changed pixels that touch."""
+    changed = set()
+    for y, (r0, r1) in enumerate(zip(before, after)):
+        for x, (a, b) in enumerate(zip(r0, r1)):
+            if a != b and not (exclude and exclude[0] <= x < exclude[0] + exclude[2]
+                               and exclude[1] <= y < exclude[1] + exclude[3]):
+                changed.add((x, y))
+    if not changed:
+        return None
+    start = min(changed, key=lambda p: (p[0] - near[0]) ** 2 + (p[1] - near[1]) ** 2)
+    patch, todo = {start}, [start]
+    while todo:
+        x, y = todo.pop()
+        for q in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            if q in changed and q not in patch:
+                patch.add(q)
+                todo.append(q)
+    xs, ys = [p[0] for p in patch], [p[1] for p in patch]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+def fmt(g):
+    if g is None:
+        return "none"
+    if len(g) == 2:
+        return "%d, %d" % g
+    return "%d x %d at %d, %d" % (g[2], g[3], g[0], g[1])
+
+
+def short(state):
+    names = [s.replace("_NET_WM_STATE_", "").lower() for s in state]
+    return ", ".join(names) if names else "empty"
+
+
+def version(cmd):
+    try:
+        r = subprocess.run(cmd, capture_output=True, text=True, timeout=20)
+        text = (r.stdout or r.stderr).strip().splitlines()
+        return text[0].strip() if text else "?"
+    except (OSError, subprocess.SubprocessError):
+        return "?"
+
+
+def package_version(name):
+    r = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], capture_output=True, text=True)
+    return r.stdout.strip() if r.returncode == 0 else None
+
+
+# --------------------------------------------------------------------------
+# The desktops
+
+
+X11_DESKS = [
+    # (name shown, desk kind, packages whose versions the matrix names)
+    ("openbox + tint2", "openbox", ["openbox", "tint2", "picom"]),
+    ("xfwm4 + xfce4-panel", "xfce", ["xfwm4", "xfce4-panel"]),
+    ("kwin_x11 + tint2", "kwin", ["kwin-x11", "tint2"]),
+    ("i3 + i3bar", "i3", ["i3-wm", "picom"]),
+    ("KDE Plasma (kwin_x11 + plasmashell)", "plasma", ["plasma-workspace", "plasma-desktop", "kwin-x11"]),
+    ("MATE (marco + mate-panel)", "mate", ["marco", "mate-panel"]),
+    ("Cinnamon", "cinnamon", ["cinnamon", "muffin"]),
+]
+
+
+WAYLAND_DESKS = [
+    ("sway + waybar + XWayland", "sway", "sway"),
+    ("kwin_wayland + XWayland", "kwin_wayland", "kwin-wayland"),
+    ("mutter + XWayland", "mutter", "mutter"),
+    ("gnome-shell + AppIndicator + XWayland", "gnome-shell", "gnome-shell"),
+]
+# Desks run only when named with --only.
+OPT_IN = set()
+
+GNOME_TRAY_EXTENSION = "ubuntu-appindicators@ubuntu.com"  # Debian's gnome-shell-extension-appindicator
+
+# A drag on a Wayland desk begins as a person's does, with a small motion.
+NUDGE = (1, 1)
+
+# The bar that a Wayland desk runs, where Debian has one and it starts.
+BARS = {"sway": "waybar", "gnome-shell": "top bar"}
+
+
+class PanelTrayDesk(Desk):
+    """An X11 desk whose panel draws the status-notifier items and their
+    exported menus itself (Plasma's system tray): the icon is found by its
+    own colours in the panel, clicked and chosen from as on the Wayland bars."""
+    bar = "panel"
+    compositor_name = None
+    # The program's tray icon: a note in its default colour on the launcher's blue.
+    ICON_COLOURS = ((0xFF, 0xFF, 0xC0), (0x77, 0xBA, 0xF0))
+
+    def bar_icon(self):
+        panel = self.panel_geometry() or self.kind.panel_strip(self.screen)
+        if not panel:
+            return None
+        pixels = self.region(*panel)
+        hits = [(x, y) for y, row in enumerate(pixels) for x, p in enumerate(row)
+                if any(Desk.colour_near(p, c, 8) for c in self.ICON_COLOURS)]
+        if len(hits) < 20:
+            return None
+        xs, ys = [p[0] for p in hits], [p[1] for p in hits]
+        return panel[0] + min(xs), panel[1] + min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def compositor_click(self, x, y, button=1):
+        self.click(x, y, button)
+
+    def status_items_of_if_watched(self, pid):
+        """pid's status-notifier items; none where no watcher runs (Cinnamon)."""
+        try:
+            return self.status_items_of(pid)
+        except subprocess.CalledProcessError:
+            return []
+
+    restore_in_menu = True
+
+    def menu_inside(self, box):
+        """The menu itself within what changed when it opened: the box of its
+        background colour, without the shadow the window manager draws around it."""
+        pixels = self.region(*box)
+        counts = {}
+        for row in pixels:
+            for p in row:
+                counts[p] = counts.get(p, 0) + 1
+        ground = max(counts, key=counts.get)
+        at = [(x, y) for y, row in enumerate(pixels) for x, p in enumerate(row) if p == ground]
+        xs, ys = [p[0] for p in at], [p[1] for p in at]
+        return box[0] + min(xs), box[1] + min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+# Desks whose panel draws the tray's menus itself.
+PANEL_TRAYS = {"plasma", "mate", "cinnamon"}
+
+
+def run_x11(kind, shots):
+    # A desk may miss its start under load (kwin takes long): a second try.
+    for attempt in (1, 2):
+        try:
+            d = (PanelTrayDesk if kind in PANEL_TRAYS else Desk)(kind=kind, compositor=True).begin()
+            break
+        except desk.DeskError:
+            if attempt == 2:
+                raise
+    try:
+        results = Scenario(d, shots).run()
+    finally:
+        d.stop()
+    results["two screens"] = two_screens(kind, shots)
+    return results
+
+
+def two_screens(kind, shots):
+    """The same desk on two screens (Xorg's dummy driver): the launcher beside
+    the primary's panel, a note on the second screen when it is turned off,
+    and the launcher again when the other screen becomes the primary."""
+    try:
+        d = Desk(kind=kind, compositor=True, screens=2).begin()
+    except desk.DeskError as e:
+        return {"ok": False, "value": "the desk did not start on two screens: %s" % str(e).splitlines()[1][:100]}
+    try:
+        s = Scenario(d, shots + "-two-screens")
+        s.start()
+        w, h = LAUNCHER_SIZE
+
+        def corner(primary):
+            """Where the launcher belongs: above a bottom panel on the primary,
+            read from the panel's own window, else the primary's corner."""
+            px_, py_, pw, ph = primary
+            bottom = py_ + ph
+            panel = d._safe(lambda: d.kind.panel_window(d.x))
+            g = d.geometry(panel) if panel else None
+            if g and g[0] < px_ + pw and g[0] + g[2] > px_ and py_ + ph // 2 < g[1] < bottom:
+                bottom = g[1]
+            return px_ + pw - w, bottom - h
+
+        def launcher_at(primary):
+            try:
+                d.wait_for(lambda: tuple(d.geometry(s.launcher)[:2]) == corner(primary), 10, what="the launcher")
+            except TimeoutError:
+                pass
+            return tuple(d.geometry(s.launcher)[:2]), corner(primary)
+
+        first, expected = launcher_at((0, 0, 1280, 800))
+        if first != expected:
+            return {"ok": False, "value": "launcher at %d, %d, not %d, %d beside the primary's panel" % (first + expected)}
+        note = s.h.create_note()
+        d.run(["xdotool", "windowmove", str(note), "1900", "300"])
+        d.wait_for(lambda: d.geometry(note)[:2] == (1900, 300), 5, what="the note on the second screen")
+        d.run(["xrandr", "--output", "DUMMY1", "--off"])
+        d.wait_for(lambda: d.geometry(note)[0] + NOTE_SIZE[0] <= 1280, 10, what="the note back on the first screen")
+        back = d.geometry(note)[:2]
+        d.run(["xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0", "--primary"])
+        time.sleep(2)  # the panel moves over to the new primary, if it follows it
+        second, expected = launcher_at((1280, 0, 1024, 768))
+        s.shot("two-screens")
+        ok = second == expected
+        value = ("launcher at %d, %d beside the primary's panel; a note on the screen turned off back at %d, %d; "
+                 "the other screen made the primary: launcher at %d, %d" % (first + tuple(back) + second))
+        return {"ok": ok, "value": value + ("" if ok else ", not %d, %d" % expected)}
+    except Exception as e:  # noqa: BLE001 - a failed step is a measured result
+        return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")}
+    finally:
+        d.stop()
+
+
+class WaylandDesk(Desk):
+    """A Wayland compositor (sway, kwin_wayland, mutter), headless, with
+    XWayland, in this process's own namespace (a private /tmp, no network);
+    the compositor as nobody, since sway will not run as root and
+    kwin_wayland's file capability cannot be granted here (a copy of the
+    binary runs without it)."""
+
+    def __init__(self, compositor, bar=None):
+        super().__init__()
+        self.kind = None
+        self.compositor_name = compositor
+        self.bar = bar  # "waybar": a bar with a status-notifier tray, on a session bus
+        self.process = None
+        self.helpers = []  # bus daemon, bar
+        self._pointer = None
+
+    def command(self, home):
+        if self.compositor_name == "sway":
+            with open(os.path.join(home, "config"), "w") as f:
+                f.write("output HEADLESS-1 resolution 1024x768 position 0,0 bg #808080 solid_color\n"
+                        "xwayland enable\n")
+            return ["sway"] + (["-d"] if os.environ.get("NIMBET_SWAY_DEBUG") else []) + ["-c", os.path.join(home, "config")], {
+                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        if self.compositor_name == "mutter":
+            return ["dbus-run-session", "--", "mutter", "--wayland", "--headless", "--virtual-monitor",
+                    "1024x768"], {}
+        if self.compositor_name == "gnome-shell":
+            # The AppIndicator extension on (it is GNOME's status-notifier
+            # tray), from a settings file of the desk's own.
+            settings = os.path.join(home, ".config", "glib-2.0", "settings")
+            os.makedirs(settings)
+            with open(os.path.join(settings, "keyfile"), "w") as f:
+                f.write("[org/gnome/shell]\nenabled-extensions=['%s']\n" % GNOME_TRAY_EXTENSION)
+            return ["dbus-run-session", "--", "gnome-shell", "--wayland", "--headless", "--virtual-monitor",
+                    "1024x768"], {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                                  "XDG_SESSION_TYPE": "wayland"}
+        copy = os.path.join(home, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), copy)
+        return ["dbus-run-session", "--", copy, "--virtual", "--xwayland", "--no-lockscreen", "--no-kactivities",
+                "--width", "1024", "--height", "768"], dict(
+                    {"QT_QPA_PLATFORM": "offscreen", "KWIN_COMPOSE": "Q"}, **wayland_input.kwin_environment())
+
+    def begin(self):
+        os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+        os.chmod("/tmp/.X11-unix", 0o1777)
+        home = tempfile.mkdtemp(prefix="wayland.", dir="/tmp")
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.runtime = runtime
+        cmd, extra = self.command(home)
+        bus = None
+        if self.compositor_name in ("mutter", "gnome-shell"):
+            # A bus of the desk's own, as nobody, so that the tests reach
+            # mutter's remote-desktop interface on it (and the program, run
+            # as root, the shell's tray).
+            bus = "unix:path=" + os.path.join(runtime, "bus")
+            cmd = cmd[cmd.index("--") + 1:]
+            with open(os.path.join(home, "bus.conf"), "w") as f:
+                f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" '
+                        '"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n<busconfig>\n'
+                        '  <include>/usr/share/dbus-1/session.conf</include>\n'
+                        '  <policy context="default"><allow user="root"/><allow user="nobody"/></policy>\n'
+                        '</busconfig>\n')
+        if self.compositor_name == "gnome-shell":
+            # gnome-shell wants a system bus: one of the namespace's own.
+            for d in ("/run/dbus", "/run/systemd"):
+                os.makedirs(d, exist_ok=True)
+                subprocess.run(["mount", "-t", "tmpfs", "tmpfs", d], check=True)
+            subprocess.run(["dbus-daemon", "--system", "--fork"], check=True)
+        for root, dirs, files in os.walk(home):
+            for n in dirs + files + ["."]:
+                os.chown(os.path.join(root, n), 65534, 65534)
+        env = dict({"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime}, **extra)
+        if bus:
+            self.helpers.append(subprocess.Popen(
+                ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "dbus-daemon",
+                 "--config-file=" + os.path.join(home, "bus.conf"), "--nofork", "--address=" + bus], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True))
+            wait_for_files(os.path.join(runtime, "bus"), 20)
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus
+        self.compositor_env = env
+        self.process = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + cmd,
+                                        env=env, stdout=open(os.path.join(home, "compositor.log"), "w"),
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        sockets = wait_for_files("/tmp/.X11-unix/X*", 60)
+        self.display = ":" + sockets[0].rsplit("X", 1)[1]
+        self.state = home
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=home, XDG_RUNTIME_DIR=runtime,
+                        XDG_SESSION_TYPE="x11", DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if self.compositor_name == "sway":
+            # As sway hands it to the programs it starts.
+            self.env["SWAYSOCK"] = wait_for_files(os.path.join(runtime, "sway-ipc.*.sock"), 20)[0]
+        if self.compositor_name == "gnome-shell":
+            self.bus = bus
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = bus
+        if self.compositor_name in ("mutter", "gnome-shell"):
+            # mutter's XWayland wants its cookie.
+            self.env["XAUTHORITY"] = env["XAUTHORITY"] = wait_for_files(
+                os.path.join(runtime, ".mutter-Xwaylandauth.*"), 20)[0]
+        # XWayland lets in only the compositor's user; this process and its clients run as root.
+        desk.wait_for(lambda: subprocess.run(
+            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "xhost", "+si:localuser:root"],
+            env=dict(env, DISPLAY=self.display), capture_output=True, timeout=20).returncode == 0, 60,
+            what="XWayland letting root in")
+        desk.wait_for(lambda: desk.XConn(self.display), 20, what="XWayland")
+        desk.wait_for(lambda: desk.wm_ready(self.x), 30, what="the window manager")
+        if self.bar == "waybar":
+            self.start_waybar(home, runtime)
+        if self.compositor_name == "mutter":
+            self.pointer()  # its input device made before the first click
+        if self.bar:
+            if self.compositor_name == "gnome-shell":
+                self.pointer()  # its session puts an indicator of its own into the bar
+                self.pointer().move(self.screen[0] // 2, self.screen[1] // 2)  # its first motion
+                time.sleep(0.5)
+                self.leave_overview()
+            time.sleep(2)  # the bar drawn
+            if self.compositor_name == "gnome-shell":
+                self.leave_overview()  # once more: the shell's start may show it again
+            self.remember_bar()
+        return self
+
+    def overview_shown(self):
+        reply = self.dbus("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Get",
+                          "string:org.gnome.Shell", "string:OverviewActive")
+        return "boolean true" in reply
+
+    def leave_overview(self):
+        """gnome-shell starts in its overview, which leaves out the windows
+        kept off the task list: the launcher is not drawn there, and a click
+        meant for it closes the overview instead. Left as a person leaves it,
+        with Escape: left through the shell's OverviewActive property, it
+        came back, and the pointer reached no X window meanwhile."""
+        if self.overview_shown():
+            self.shell_keys("Escape")
+            desk.wait_for(lambda: not self.overview_shown(), 10, what="the overview left")
+
+    def pointer_seen_at(self, x, y, timeout=1.0):
+        """Waits until XWayland has the compositor's pointer where it was
+        sent (it follows the pointer only over its own windows), so that a
+        press comes after the motion has been handled."""
+        def seen():
+            r = subprocess.run(["xdotool", "getmouselocation"], env=self.env, capture_output=True, text=True,
+                               timeout=10)
+            return r.stdout.startswith("x:%d y:%d " % (x, y))
+        try:
+            return desk.wait_for(seen, timeout)
+        except TimeoutError:
+            return False  # over the compositor's own bar: nothing to wait for
+
+    def pointer_to(self, x, y):
+        """The compositor's pointer to (x, y), seen there by XWayland when
+        over its windows. On gnome-shell the session's first motion opened
+        the overview: it is left, and the pointer sent again."""
+        p = self.pointer()
+        for _ in range(2):
+            if self.compositor_name == "gnome-shell":
+                self.leave_overview()
+            p.move(x, y)
+            if self.pointer_seen_at(x, y) or self.compositor_name != "gnome-shell" or not self.overview_shown():
+                return
+
+    def start_waybar(self, home, runtime):
+        """waybar at the bottom, 30 px, its tray (a status-notifier watcher
+        and host of its own) on a session bus of the desk's own. Root's
+        processes reach the compositor's socket; the bus is root's."""
+        self.bus = "unix:path=" + os.path.join(home, "bus")
+        self.helpers.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--address=" + self.bus],
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                             start_new_session=True))
+        wait_for_files(os.path.join(home, "bus"), 20)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
+        with open(os.path.join(home, "waybar.json"), "w") as f:
+            json.dump({"layer": "top", "position": "bottom", "height": 30, "modules-right": ["tray"],
+                       "tray": {"icon-size": 20, "spacing": 4}}, f)
+        with open(os.path.join(home, "waybar.css"), "w") as f:
+            f.write("* { font-family: 'DejaVu Sans'; font-size: 12px; }\n"
+                    "window#waybar { background: #303030; color: #ffffff; }\n")
+        env = dict(self.env, WAYLAND_DISPLAY=wayland_input.wayland_socket(runtime), XDG_RUNTIME_DIR=runtime,
+                   GDK_BACKEND="wayland")
+        env.pop("DISPLAY", None)
+        self.helpers.append(subprocess.Popen(
+            ["waybar", "-c", os.path.join(home, "waybar.json"), "-s", os.path.join(home, "waybar.css")], env=env,
+            stdout=open(os.path.join(home, "waybar.log"), "w"), stderr=subprocess.STDOUT, start_new_session=True))
+        def watcher():
+            try:
+                return "org.kde.StatusNotifierWatcher" in self.dbus(
+                    "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames")
+            except subprocess.SubprocessError:
+                return False
+        desk.wait_for(watcher, 30, what="waybar's status-notifier watcher")
+
+    # -- input and pixels from the compositor's side
+
+    def pointer(self):
+        """The compositor's own pointer, driven from outside XWayland."""
+        if self._pointer is None:
+            sock = wayland_input.wayland_socket(self.runtime)
+            if self.compositor_name == "sway":
+                self._pointer = wayland_input.WlrVirtualPointer(sock, *self.screen)
+            elif self.compositor_name == "gnome-shell":
+                self._pointer = wayland_input.MutterPointer(
+                    self.compositor_env, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
+                    height=self.screen[1])
+            elif self.compositor_name == "kwin_wayland":
+                self._pointer = wayland_input.KwinFakeInput(sock)
+            else:
+                self._pointer = wayland_input.MutterPointer(
+                    self.compositor_env, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
+                    height=self.screen[1])
+        return self._pointer
+
+    def drag(self, x0, y0, x1, y1, button=1, steps=10, step_delay=0.03, hold=()):
+        try:
+            self.pointer()
+        except (LookupError, RuntimeError, OSError):
+            return super().drag(x0, y0, x1, y1, button=button, steps=steps, step_delay=step_delay, hold=hold)
+        if isinstance(self.pointer(), wayland_input.MutterPointer):
+            self.pointer_to(x0, y0)
+        wayland_input.drag(self.pointer(), x0, y0, x1, y1, steps=steps, button=button, pause=step_delay,
+                           nudge=NUDGE)
+
+    def click(self, x, y, button=1, repeat=1):
+        # One pointer for all: after the compositor's own pointer has moved,
+        # XWayland's idea of where xdotool's pointer is no longer holds.
+        try:
+            self.pointer()
+        except (LookupError, RuntimeError, OSError):
+            return super().click(x, y, button=button, repeat=repeat)
+        for _ in range(repeat):
+            self.compositor_click(x, y, button)
+
+    KEYSYMS = {"ctrl": 0xFFE3, "alt": 0xFFE9, "Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B, "space": 0x20,
+               "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54}
+
+    def shell_keys(self, *combos):
+        """Keys typed into the compositor itself (gnome-shell's remote-desktop
+        keyboard), each "a+b" pressed together."""
+        p = self.pointer()
+        for combo in combos:
+            keys = [self.KEYSYMS[k] for k in combo.split("+")]
+            for k in keys:
+                p.key(k, True)
+                time.sleep(0.05)
+            for k in reversed(keys):
+                p.key(k, False)
+                time.sleep(0.05)
+            time.sleep(0.4)
+
+    def compositor_click(self, x, y, button=1):
+        p = self.pointer()
+        if isinstance(p, wayland_input.MutterPointer):
+            self.pointer_to(x, y)
+        else:
+            p.move(x, y)
+        time.sleep(0.05)
+        p.button(button, True)
+        time.sleep(0.05)
+        p.button(button, False)
+
+    def shell_shot(self):
+        """gnome-shell's picture of the screen, as a PNG file's path."""
+        path = os.path.join(self.runtime, "shot.png")
+        self.pointer().shot(path)
+        return path
+
+    def grim(self, *args):
+        if self.compositor_name == "gnome-shell":
+            path = self.shell_shot()
+            if args[:1] == ("-g",):
+                (x, y), (w, h) = [tuple(int(v) for v in part.split(sep)) for part, sep in
+                                  zip(args[1].split(" "), (",", "x"))]
+                r = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "ppm:-"],
+                                   capture_output=True, timeout=30)
+                return r.stdout
+            shutil.copy(path, args[0])
+            return b""
+        if self.compositor_name != "sway" or not shutil.which("grim"):
+            raise RuntimeError("unable to read X window image: no screen capture on %s" % self.compositor_name)
+        env = dict(self.env, WAYLAND_DISPLAY=wayland_input.wayland_socket(self.runtime), XDG_RUNTIME_DIR=self.runtime)
+        r = subprocess.run(["grim"] + list(args), env=env, capture_output=True, timeout=30)
+        if r.returncode != 0:
+            raise RuntimeError("grim failed: %s" % r.stderr.decode(errors="replace").strip())
+        return r.stdout
+
+    def region(self, x, y, w, h):
+        data = self.grim("-g", "%d,%d %dx%d" % (x, y, w, h), "-t", "ppm", "-")
+        # P6, width, height, maxval, then the pixels.
+        parts = data.split(maxsplit=4)
+        pw, ph, pixels = int(parts[1]), int(parts[2]), parts[4]
+        return [[tuple(pixels[(row * pw + col) * 3:(row * pw + col) * 3 + 3]) for col in range(pw)]
+                for row in range(ph)]
+
+    def pixel(self, x, y):
+        return self.region(x, y, 1, 1)[0][0]
+
+    def compositor_work_area(self):
+        """sway's focused workspace (the output less the bar), the work area
+        that GNOME's XWayland publishes; None elsewhere."""
+        if self.compositor_name == "gnome-shell":
+            return self._safe(lambda x: tuple(x.cardinals(x.root, "_NET_WORKAREA")[:4]))
+        if self.compositor_name != "sway":
+            return None
+        r = subprocess.run(["swaymsg", "-s", self.env["SWAYSOCK"], "-t", "get_workspaces"], capture_output=True,
+                           text=True, timeout=20)
+        for ws in json.loads(r.stdout or "[]"):
+            if ws.get("focused"):
+                rect = ws["rect"]
+                return rect["x"], rect["y"], rect["width"], rect["height"]
+        return None
+
+    def bar_strip(self):
+        """(x, y, w, h) of the bar: waybar's 30 px at the bottom, GNOME's top bar."""
+        if self.bar == "waybar":
+            return (0, self.screen[1] - 30, self.screen[0], 30)
+        wa = self.compositor_work_area()
+        return (0, 0, self.screen[0], wa[1]) if wa and wa[1] > 0 else None
+
+    def remember_bar(self):
+        """The bar as it is before the program's icon is in it."""
+        strip = self.bar_strip()
+        self.bar_before = self.region(*strip) if strip else None
+
+    def bar_icon(self):
+        """The box around what the bar draws that it did not before the
+        program started (its icon), nearest the bar's right end."""
+        strip = self.bar_strip()
+        if not strip or not getattr(self, "bar_before", None):
+            return None
+        b = changed_box(self.bar_before, self.region(*strip), (strip[2], strip[3] // 2))
+        return b and (b[0] + strip[0], b[1] + strip[1], b[2], b[3])
+
+    def screenshot(self, path):
+        self.grim(path)
+        return path
+
+    def stop(self):
+        for p in list(self._procs):
+            self.kill(p)
+        if self._pointer:
+            try:
+                self._pointer.close()
+            except (OSError, RuntimeError):
+                pass
+            self._pointer = None
+        for p in reversed(self.helpers):
+            os.killpg(p.pid, signal.SIGTERM)
+            p.wait(10)
+        self.helpers = []
+        if self.process:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            self.process = None
+
+    def panel_window(self):
+        return None
+
+    def in_taskbar(self, w):
+        return False
+
+    def health(self):
+        return {self.compositor_name: self.process is not None and self.process.poll() is None}
+
+
+def wait_for_files(pattern, timeout):
+    import glob
+    return desk.wait_for(lambda: sorted(glob.glob(pattern)), timeout, what=pattern)
+
+
+def wayland_inside(compositor, out):
+    shots = os.path.join(os.path.dirname(out), compositor)
+    os.makedirs(shots, exist_ok=True)
+    d = WaylandDesk(compositor, bar=BARS.get(compositor))
+    try:
+        d.begin()
+        results = Scenario(d, shots).run()
+    except Exception as e:  # noqa: BLE001 - reported in the matrix
+        results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, e)}}
+    finally:
+        d.stop()
+        # The desk's /tmp goes with the namespace: its logs are kept with the pictures.
+        for name in ("compositor.log", "waybar.log"):
+            if d.state and os.path.exists(os.path.join(d.state, name)):
+                shutil.copy(os.path.join(d.state, name), shots)
+    with open(out, "w") as f:
+        json.dump(results, f)
+
+
+def run_wayland(compositor, shots):
+    out = os.path.join(shots, compositor + ".json")
+    r = subprocess.run(["unshare", "--mount", "--net", "--fork", "sh", "-c",
+                        "mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$1\" --wayland-inside \"$2\" \"$3\"",
+                        sys.executable, os.path.abspath(__file__), compositor, out],
+                       env=dict(os.environ, PYTHONPATH=desk.E2E), capture_output=True, text=True, timeout=600)
+    if not os.path.exists(out):
+        return {"start": {"ok": False, "value": "no result: %s" % (r.stderr.strip().splitlines() or ["?"])[-1]}}
+    with open(out) as f:
+        return json.load(f)
+
+
+# --------------------------------------------------------------------------
+# The matrix
+
+
+def mark(result):
+    if result is None:
+        return "–"
+    if isinstance(result, str):  # a cell kept from an earlier run
+        return result
+    ok = result["ok"]
+    sign = "✔" if ok else ("–" if ok is None else "✗")
+    return "%s %s" % (sign, result["value"].replace("|", "/"))
+
+
+def tally(runs):
+    """The results of one desk's runs of the scenario as one result per
+    step: as designed only when every run had it so, and a text that says
+    in how many runs it was, with what a failing run saw."""
+    if len(runs) == 1:
+        return dict(runs[0])
+    n, out = len(runs), {}
+    for s in STEPS:
+        got = [(i + 1, r[s]) for i, r in enumerate(runs) if s in r]
+        if not got:
+            continue
+        passed = [i for i, r in got if r["ok"]]
+        failed = [(i, r) for i, r in got if r["ok"] is False]
+        unmeasured = [(i, r) for i, r in got if r["ok"] is None]
+        missing = [i for i in range(1, n + 1) if i not in dict(got)]
+        if len(passed) == n:
+            ok, value = True, got[-1][1]["value"]
+        elif not passed and not failed:
+            ok, value = None, unmeasured[-1][1]["value"]
+        else:
+            ok = False
+            i, r = (failed or unmeasured or [(None, None)])[0]
+            value = "%s (run %s)" % (r["value"], ", ".join(str(j) for j, _ in (failed or unmeasured))) if r else ""
+            if missing:
+                value += "%snot reached in run %s" % ("; " if value else "", ", ".join(map(str, missing)))
+        out[s] = {"ok": ok, "value": "%d of %d: %s" % (len(passed), n, value), "passed": len(passed), "runs": n}
+    return out
+
+
+def counts(results):
+    """How many runs each step passed, as printed after a run."""
+    return ", ".join("%s %s" % (s, "not measured" if results[s]["ok"] is None else "%d/%d" % (
+        results[s].get("passed", 1 if results[s]["ok"] else 0), results[s].get("runs", 1)))
+        for s in STEPS if s in results)
+
+
+RUNS_ROW = "runs"
+
+
+def merge_columns(kept, ran):
+    """The columns just measured, with those of the other desks kept from the
+    document, in the order the desks are listed here."""
+    order = [name for name, *_ in X11_DESKS + WAYLAND_DESKS]
+    now = dict(ran)
+    merged = dict((name, cells) for name, cells in kept if name in order)
+    merged.update(now)
+    return [(name, merged[name]) for name in order if name in merged]
+
+
+def kept_columns(text):
+    """The columns of the matrix already in the document: (name, {row:
+    cell}), with the runs row filled in from the date of that matrix where it
+    has none; and its versions, by package."""
+    if BEGIN not in text or END not in text:
+        return [], {}
+    section = text[text.index(BEGIN):text.index(END)]
+    measured = re.search(r"Measured on ([^;]*?) by", section)
+    columns, versions = [], {}
+    rows = [line for line in section.splitlines() if line.startswith("| ")]
+    if rows and rows[0].startswith("| step |"):
+        names = [c.strip() for c in rows[0].strip("|").split(" | ")][1:]
+        columns = [(name, {}) for name in names]
+        for line in rows[1:]:
+            cells = [c.strip() for c in line.strip().strip("|").split(" | ")]
+            for (_, col), cell in zip(columns, cells[1:]):
+                col[cells[0]] = cell
+        for _, col in columns:
+            col.setdefault(RUNS_ROW, "1, %s" % (measured.group(1) if measured else "earlier"))
+    found = re.search(r"^Versions: (.*)\.$", section, re.M)
+    for item in found.group(1).split("; ") if found else []:
+        name, _, ver = item.partition(" ")
+        versions[name] = ver
+    return columns, versions
+
+
+def matrix(columns, versions, command):
+    lines = [BEGIN, "", "## Desktop matrix", "",
+             "Measured on %s by `%s`; %s, Debian %s, %s." % (
+                 time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), command, platform.machine(),
+                 open("/etc/debian_version").read().strip() if os.path.exists("/etc/debian_version") else "?",
+                 "%d cores" % os.cpu_count()),
+             "Each X11 desktop runs on Xvfb 1024 x 768 at 96 dpi, each Wayland one headless at 1024 x 768 "
+             "with XWayland; the root #808080 where the desktop paints it. ✔ as designed, ✗ not, – not "
+             "offered by the desktop or not measured. The runs row: how many times the scenario ran on "
+             "the desk, and when; with more than one, each cell says in how many runs the step went as "
+             "designed, and ✔ means in all of them. A desk not run that time keeps its column.", ""]
+    lines.append("| step | " + " | ".join(name for name, _ in columns) + " |")
+    lines.append("|---" * (len(columns) + 1) + "|")
+    lines.append("| %s | %s |" % (RUNS_ROW, " | ".join(res.get(RUNS_ROW, "") for _, res in columns)))
+    for s in STEPS:
+        lines.append("| %s | %s |" % (s, " | ".join(mark(res.get(s)) for _, res in columns)))
+    lines += ["", "Versions: " + "; ".join(versions) + ".", ""]
+    lines += ["How to read it:", ""] + ["- " + n for n in NOTES] + ["", END]
+    return "\n".join(lines) + "\n"
+
+
+def write_doc(path, section):
+    text = open(path).read() if os.path.exists(path) else "# Desktops\n\n"
+    if BEGIN in text and END in text:
+        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END) + 1:]
+    else:
+        text = text.rstrip("\n") + "\n\n" + section
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main(argv):
+    if argv[:1] == ["--wayland-inside"]:
+        wayland_inside(argv[1], argv[2])
+        return 0
+    only, runs = None, 1
+    out = os.path.join(desk.REPO, "docs", "desktops.md")
+    command = " ".join(["tests/e2e/runners/desktops.py"] + argv) if argv else "make desktops"
+    while argv:
+        if argv[0] == "--only":
+            only, argv = set(argv[1].split(",")), argv[2:]
+        elif argv[0] == "--runs" and argv[1:2] and argv[1].isdigit() and int(argv[1]) > 0:
+            runs, argv = int(argv[1]), argv[2:]
+        elif argv[0] == "--out":
+            out, argv = argv[1], argv[2:]
+        else:
+            sys.stderr.write(__doc__)
+            return 2
+    # Outside /tmp: sway's namespace has a /tmp of its own.
+    shots = os.path.join(desk.build_dir(), "desktops")
+    shutil.rmtree(shots, ignore_errors=True)
+    os.makedirs(shots)
+    columns, versions = [], []
+    began = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
+
+    def each_run(name, fn):
+        """fn(shots) run `runs` times, its results tallied."""
+        sys.stderr.write("desktops: %s\n" % name)
+        results = []
+        for i in range(1, runs + 1):
+            if runs > 1:
+                sys.stderr.write("desktops: %s, run %d of %d\n" % (name, i, runs))
+            results.append(fn(os.path.join(shots, "run-%d" % i) if runs > 1 else shots))
+        return dict(tally(results), **{RUNS_ROW: "%d, %s" % (runs, began)})
+
+    def x11_run(kind, where):
+        try:
+            return run_x11(kind, os.path.join(where, kind))
+        except Exception as e:  # noqa: BLE001 - a desk that does not start is a result
+            return {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, " / ".join(str(e).splitlines()[-3:]))}}
+
+    for name, kind, packages in X11_DESKS:
+        if only and kind not in only:
+            continue
+        missing = [p for p in packages if not package_version(p)]
+        if missing:
+            columns.append((name, {"start": {"ok": False, "value": "not installed: " + ", ".join(missing)}}))
+            continue
+        columns.append((name, each_run(name, lambda where: x11_run(kind, where))))
+        versions += ["%s %s" % (p, package_version(p)) for p in packages]
+    for name, compositor, package in WAYLAND_DESKS:
+        if (only and compositor not in only) or (not only and compositor in OPT_IN):
+            continue
+        if package_version(package) and package_version("xwayland"):
+            columns.append((name, each_run(name, lambda where: run_wayland(compositor, where))))
+            versions += ["%s %s" % (package, package_version(package)), "xwayland %s" % package_version("xwayland")]
+            extra = {"sway": "waybar", "gnome-shell": "gnome-shell-extension-appindicator"}.get(compositor)
+            if extra:
+                versions.append("%s %s" % (extra, package_version(extra)))
+        else:
+            columns.append((name, {"start": {"ok": False, "value": "not installed: " + package}}))
+    versions = list(dict.fromkeys(versions))
+    versions += ["Xvfb %s" % package_version("xvfb"), "Qt %s" % package_version("libqt6gui6")]
+    ran = columns
+    kept, kept_versions = kept_columns(open(out).read() if os.path.exists(out) else "")
+    columns = merge_columns(kept, columns)
+    versions = ["%s %s" % kv for kv in dict(kept_versions, **dict(v.split(" ", 1) for v in versions)).items()]
+    write_doc(out, matrix(columns, versions, command))
+    print("desktops: %s written; screenshots in %s" % (out, shots))
+    for name, res in ran:
+        bad = [s for s in STEPS if s in res and res[s]["ok"] is False]
+        print("  %-22s %d of %d steps as designed%s" % (
+            name, sum(1 for s in STEPS if s in res and res[s]["ok"]), len(STEPS),
+            "; not: " + ", ".join(bad) if bad else ""))
+        if runs > 1:
+            print("      runs passed: " + counts(res))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

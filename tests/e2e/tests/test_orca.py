@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""The program as a blind user meets it with Orca, the screen reader: Orca
+started after the program (the usual order, the program autostarting), what
+it speaks at each step (its debug file, read as the speech: with no speech
+synthesizer on the desk every utterance still goes there), where the focus
+goes when a window goes, and a note brought back by its reminder spoken and
+reached by the program's window key."""
+
+import os
+import pty
+import re
+import shutil
+import sys
+import termios
+import threading
+import time
+import unittest
+
+from harness.notes import BUS_LAUNCHER, NotesTest, start_accessibility_bus
+
+ORCA = "/usr/bin/orca"
+WINDOW_KEY = "ctrl+alt+n"
+
+
+class Speech:
+    """What Orca says, read from its debug file as it writes it. Orca writes
+    that file block by block unless it is a terminal, so it gets one: the
+    far end of a pseudo-terminal, whose lines are copied into a file."""
+
+    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\{.*\})?\s*$")
+
+    def __init__(self, copy):
+        self.copy = copy
+        self.master, self.slave = pty.openpty()
+        attrs = termios.tcgetattr(self.slave)
+        attrs[1] &= ~termios.OPOST  # lines as written, without carriage returns
+        termios.tcsetattr(self.slave, termios.TCSANOW, attrs)
+        self.path = os.ttyname(self.slave)
+        self.lines = []
+        self.offset = 0
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        pending = b""
+        with open(self.copy, "wb") as out:
+            while True:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not chunk:
+                    return
+                out.write(chunk)
+                out.flush()
+                pending += chunk
+                *done, pending = pending.split(b"\n")
+                with self.lock:
+                    self.lines.extend(line.decode("utf-8", "replace") for line in done)
+
+    def close(self):
+        for fd in (self.slave, self.master):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+    def all(self):
+        with self.lock:
+            lines = list(self.lines)
+        return [m.group(1) for m in map(self.LINE.search, lines) if m]
+
+    def log_has(self, text):
+        with self.lock:
+            return any(text in line for line in self.lines)
+
+    def mark(self):
+        """From now on: what is said after this."""
+        self.offset = len(self.all())
+
+    def since(self):
+        return self.all()[self.offset:]
+
+    def heard(self, *parts):
+        """Every part said since the mark, each within one utterance."""
+        said = self.since()
+        return all(any(p in s for s in said) for p in parts)
+
+
+class Orca(NotesTest):
+    panel = "bottom"
+
+    @classmethod
+    def needs(cls):
+        super().needs()
+        for path in (BUS_LAUNCHER, ORCA):
+            if not os.access(path, os.X_OK):
+                raise unittest.SkipTest("no %s (at-spi2-core, orca)" % path)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.busdir, cls.address = start_accessibility_bus(cls.d, "nimbet-orca.")
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.busdir, True)
+
+    def program_env(self):
+        # No QT_LINUX_ACCESSIBILITY_ALWAYS_ON: the program must find the reader itself.
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None}
+
+    def setUp(self):
+        super().setUp()
+        # The program first, then the reader, as when the user turns Orca on.
+        self.speech = Speech(os.path.join(self.shots, "orca-debug.txt"))
+        self.addCleanup(self.speech.close)
+        home = os.path.join(self.shots, "orca-home")
+        os.makedirs(home, exist_ok=True)
+        self.orca = self.d.start([ORCA, "--debug-file=" + self.speech.path],
+                                 env={"DBUS_SESSION_BUS_ADDRESS": self.address, "HOME": home,
+                                      "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                                      "XDG_DATA_HOME": os.path.join(home, ".local", "share")},
+                                 name="orca")
+        self.addCleanup(self.d.kill, self.orca)
+        self.d.wait_for(lambda: self.speech.log_has("registering listener for: window:activate"), 60,
+                        what="Orca listening")
+
+    # Orca falls behind on a loaded machine: it speaks every key it echoes.
+    def hear(self, *parts, timeout=40, what=None):
+        try:
+            self.d.wait_for(lambda: self.speech.heard(*parts), timeout,
+                            what=what or "Orca saying %s" % (parts,))
+        except TimeoutError as e:
+            raise AssertionError("%s; Orca said: %s" % (e, self.speech.since())) from None
+
+    def quiet(self, seconds=1.0):
+        """Waits until Orca has said nothing new for a while: it speaks a
+        little after each event, so a key's words are not taken for the next's."""
+        count, since = len(self.speech.all()), time.time()
+        deadline = since + 20
+        while time.time() < deadline:
+            time.sleep(0.1)
+            now = len(self.speech.all())
+            if now != count:
+                count, since = now, time.time()
+            elif time.time() - since >= seconds:
+                return
+
+    def focus_launcher(self):
+        self.d.run(["xdotool", "windowactivate", "--sync", str(self.launcher)], check=False)
+        self.d.wait_for(lambda: self.d.active_window() == self.launcher, 5, what="the launcher active")
+        self.quiet()
+
+    def key(self, *keys):
+        """Keys pressed one after the other, each heard before the next."""
+        for k in keys:
+            self.d.key(k)
+            self.quiet(0.5)
+
+    def new_note_by_keyboard(self):
+        """From the launcher: three Tabs to "Create", Return."""
+        known = set(self.mapped_windows())
+        # Tab on until "Create" is heard: where the launcher's focus was differs.
+        for _ in range(4):
+            self.speech.mark()
+            self.d.key("Tab")
+            self.d.wait_for(lambda: any(r in s for s in self.speech.since() for r in ("push button", "check box")),
+                            10, what="Orca saying where Tab went")
+            self.quiet(0.5)
+            if self.speech.heard("Create push button"):
+                break
+        else:
+            self.fail("Tab never reached Create; Orca said: %s" % self.speech.all())
+        self.speech.mark()
+        self.d.key("Return")
+        note = self.d.wait_for(lambda: [w for w in self.mapped_windows() if w not in known], 10,
+                               what="a note made by Return")[0]
+        self.notes.append(note)
+        self.d.wait_for(lambda: self.d.active_window() == note, 5, what="the new note active")
+        self.hear("Note: Set Note Here frame")
+        return note
+
+    def step(self, keys, *heard, what=None):
+        """Keys pressed, then each of heard said (after them)."""
+        self.quiet(0.5)
+        self.speech.mark()
+        self.key(*keys)
+        self.hear(*heard, what=what)
+
+    # -- the tests
+
+    def test_started_before_the_reader_every_strip_command_is_heard(self):
+        # The program ran before Orca: Orca hears it all the same.
+        self.speech.mark()
+        self.focus_launcher()
+        self.hear("Drovak Nimbet 07 frame")
+        note = self.new_note_by_keyboard()
+        self.hear("Note text")
+        # From the text to the strip: "Resize" rolls up and down, heard as a toggle.
+        self.step(["ctrl+Tab"], "Roll Up check box not checked", "rolls the note up to its title strip")
+        self.step(["space"], "checked")
+        self.d.wait_for(lambda: self.d.geometry(note)[3] == 24, 5, what="the note rolled up")
+        self.step(["space"], "not checked")
+        self.step(["Tab"], "Close push button", "Closes the note")
+        self.step(["Tab"], "Set Window Position check box not checked", "Keeps the note above other windows")
+        self.step(["space"], "checked")
+        self.d.wait_for(lambda: "_NET_WM_STATE_ABOVE" in self.d.net_wm_state(note), 5, what="the note on top")
+        self.step(["space"], "not checked")
+        self.step(["Tab"], "Hide Till Reminder push button")
+        self.step(["Tab"], "Set Reminders push button", "Opens the reminder panel")
+        # The panel takes the focus to its selected option, and is named.
+        self.step(["Return"], "Reminders panel", "No Reminder", "selected radio button")
+        self.d.wait_for(lambda: self.panel_shown(note), 5, what="the panel shown")
+        # Escape closes it, and the focus is back on the button that opened it.
+        self.step(["Escape"], "Set Reminders push button")
+        self.d.wait_for(lambda: not self.panel_shown(note), 5, what="the panel closed")
+        self.screenshot("strip", note)
+
+    def test_the_focus_goes_to_the_next_window_when_one_goes(self):
+        self.speech.mark()
+        self.focus_launcher()
+        # The colour dialog, cancelled and confirmed: back to the launcher.
+        for close in ("Escape", "Return"):
+            self.speech.mark()
+            self.d.key("space")  # on the focused back-colour swatch
+            dialog = self.d.wait_for(lambda: [w for w in self.mapped_windows() if w != self.launcher], 10,
+                                     what="the colour dialog")[0]
+            self.d.wait_for(lambda: self.d.active_window() == dialog, 5, what="the dialog active")
+            self.speech.mark()
+            self.d.key(close)
+            self.d.wait_for(lambda: self.d.active_window() == self.launcher, 5,
+                            what="the launcher active after %s in the colour dialog" % close)
+            self.hear("Drovak Nimbet 07 frame", "Back Colour push button")
+        # Two notes from the keyboard; closing the second hands the focus to the first.
+        first = self.new_note_by_keyboard()
+        self.focus_launcher()
+        second = self.new_note_by_keyboard()
+        self.step(["ctrl+Tab", "Tab"], "Close push button")
+        self.speech.mark()
+        self.d.key("space")
+        self.d.wait_for(lambda: second not in self.mapped_windows(), 5, what="the second note closed")
+        self.d.wait_for(lambda: self.d.active_window() == first, 5, what="the first note active after Close")
+        self.hear("Note: Set Note Here frame")
+        # Hiding the last note hands the focus to the launcher.
+        self.step(["ctrl+Tab", "Tab", "Tab", "Tab"], "Hide Till Reminder push button")
+        self.speech.mark()
+        self.d.key("space")
+        self.d.wait_for(lambda: not self.d.mapped(first), 5, what="the note hidden")
+        self.d.wait_for(lambda: self.d.active_window() == self.launcher, 5, what="the launcher active after Hide")
+        self.hear("Drovak Nimbet 07 frame")
+        self.assertTrue(self.alive())
+
+    def test_a_reminder_is_spoken_and_the_window_key_reaches_it(self):
+        self.focus_launcher()
+        note = self.create_note()
+        for lead in (6, 10, 15):
+            moment = self.hide_till(note, lead, self.focus_launcher)
+            if moment:
+                break
+            # Too late: it comes back first, and is tried again further ahead.
+            self.d.wait_for(lambda: self.d.mapped(note), lead + 5, what="the note back from a reminder due too soon")
+            self.d.run(["xdotool", "windowactivate", "--sync", str(note)], check=False)
+        else:
+            self.fail("could not hide the note before its reminder was due")
+        self.speech.mark()
+        self.d.wait_for(lambda: self.d.mapped(note), moment - time.time() + 5, what="the note back")
+        self.hear("notification Reminder: Note: Set Note Here")
+        # Spoken without taking the focus from the launcher.
+        self.assertEqual(self.d.active_window(), self.launcher)
+        self.screenshot("back", note)
+        # One key takes the user to it, and from there on to the launcher.
+        self.step([WINDOW_KEY], "Note: Set Note Here frame", "Note text")
+        self.assertEqual(self.d.active_window(), note)
+        self.step([WINDOW_KEY], "Drovak Nimbet 07 frame")
+        self.assertEqual(self.d.active_window(), self.launcher)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""A status-notifier watcher that lets the program's first registration go
+wrong, as GNOME's AppIndicator extension 46 does when its own first reading
+of an item's properties fails ("Argument two may not be null"): it takes the
+item and drops it a moment later, or refuses it. The program's item, still on
+the bus, registers again and stays registered, without asking again and
+again. The watcher is a small one of the test's own (python3-gi) on a bus of
+the test's own, on a desk with no tray of any other kind."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from harness import desk
+from harness.desk import Desk
+
+WATCHER_XML = """
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierHostRegistered"/>
+  </interface>
+</node>
+"""
+
+
+def watcher(mode):
+    """The watcher itself: prints "register SERVICE" for each registration
+    asked of it and "listed N" whenever its list changes."""
+    from gi.repository import Gio, GLib
+
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    items, asked = [], []
+    iface = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
+    path, name = "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher"
+
+    def changed():
+        print("listed %d" % len(items), flush=True)
+        bus.emit_signal(None, path, "org.freedesktop.DBus.Properties", "PropertiesChanged", GLib.Variant(
+            "(sa{sv}as)", (name, {"RegisteredStatusNotifierItems": GLib.Variant("as", items)}, [])))
+
+    def drop(service):
+        if service in items:
+            items.remove(service)
+            bus.emit_signal(None, path, name, "StatusNotifierItemUnregistered", GLib.Variant("(s)", (service,)))
+            changed()
+        return False
+
+    def call(_c, _sender, _path, _iface, method, params, invocation):
+        if method != "RegisterStatusNotifierItem":
+            invocation.return_value(None)
+            return
+        service = params.unpack()[0]
+        asked.append(service)
+        print("register %s" % service, flush=True)
+        if mode == "refuses" and len(asked) == 1:
+            invocation.return_dbus_error("org.gnome.gjs.JSError.ValueError", "Argument two may not be null")
+            return
+        if service not in items:
+            items.append(service)
+            bus.emit_signal(None, path, name, "StatusNotifierItemRegistered", GLib.Variant("(s)", (service,)))
+            changed()
+        invocation.return_value(None)
+        if mode == "drops" and len(asked) == 1:
+            GLib.timeout_add(300, drop, service)
+
+    def prop(_c, _sender, _path, _iface, prop_name):
+        return {"RegisteredStatusNotifierItems": GLib.Variant("as", items),
+                "IsStatusNotifierHostRegistered": GLib.Variant("b", True),
+                "ProtocolVersion": GLib.Variant("i", 0)}[prop_name]
+
+    bus.register_object(path, iface, call, prop, None)
+    Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.NONE,
+                                   lambda *_: print("ready", flush=True), None)
+    GLib.MainLoop().run()
+
+
+def end(proc):
+    proc.kill()
+    proc.wait()
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+class WatcherDrops(desk.DeskTest):
+    kind = "bare"
+
+    @classmethod
+    def needs(cls):
+        desk.program_path()
+
+    def lines(self, log):
+        return read(log).split("\n")
+
+    def test_the_item_registers_again_after_a_first_registration_gone_wrong(self):
+        for mode in ("drops", "refuses"):
+            with self.subTest(mode=mode):
+                state = tempfile.mkdtemp(prefix="watcher.")
+                address = "unix:path=%s/bus" % state
+                bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--address=" + address],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.addCleanup(end, bus)
+                self.d.wait_for(lambda: os.path.exists(state + "/bus"), what="the bus")
+                env = {"DBUS_SESSION_BUS_ADDRESS": address}
+                log = os.path.join(state, "watcher.log")
+                with open(log, "w") as out:
+                    # The system's python3, which has python3-gi.
+                    w = subprocess.Popen(["/usr/bin/python3", os.path.abspath(__file__), "--watcher", mode],
+                                         env=dict(os.environ, **env), stdout=out, stderr=subprocess.STDOUT)
+                self.addCleanup(end, w)
+                self.d.wait_for(lambda: "ready" in self.lines(log), what="the watcher\n" + read(log))
+                p = self.d.start([desk.program_path()], env=env)
+                self.started.append(p)
+                # Asked twice: the first went wrong, the second holds.
+                self.d.wait_for(lambda: [l for l in self.lines(log) if l.startswith("register")][1:], 10,
+                                what="a second registration\n%s\n%s" % (read(log), Desk.log(p)))
+                self.d.wait_for(lambda: self.lines(log)[-2:-1] == ["listed 1"], 5, what="the item listed")
+                time.sleep(3)  # a registration that holds is not asked for again
+                registrations = [l for l in self.lines(log) if l.startswith("register")]
+                self.assertEqual(len(registrations), 2, read(log))
+                self.assertEqual(len(set(registrations)), 1, "one item, the same name both times")
+                self.assertEqual(self.lines(log)[-2], "listed 1", read(log))
+                self.assertIsNone(p.poll(), Desk.log(p))
+                self.d.kill(p)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] == ["--watcher"]:
+        watcher(sys.argv[2])
+    else:
+        unittest.main()
