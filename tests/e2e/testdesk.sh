@@ -155,7 +155,7 @@ fail_start() {
 }
 
 desk_ready() { PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m harness.desk_ready "$@"; }
-wait_cond() { desk_ready --kind "$kind" wait "$@" "$WAIT" 2>>"$state/wait.log"; }
+wait_cond() { TESTDESK_SCREENS=${screens:-1} desk_ready --kind "$kind" wait "$@" "$WAIT" 2>>"$state/wait.log"; }
 
 # kwin_x11, for the kinds that run it: it takes half a minute to come up on
 # Xvfb, and draws opacity only while it really composites, which O2 (OpenGL

@@ -18,6 +18,7 @@ class Kind:
     session_bus = False     # the desk runs a session bus of its own
     status_notifier = False  # its tray hosts status-notifier items
     program_env = {}        # what the desktop's session tells the programs it starts
+    workarea_may_be_primary = False  # on two screens, _NET_WORKAREA may be the primary's alone
 
     def expected_workarea(self, panel, screen):
         w, h = screen
@@ -83,6 +84,8 @@ class Xfce(Kind):
     thickness = {"bottom": 31}
     session_bus = True
     status_notifier = True
+    # On two screens xfwm4 publishes one run the area over both, another the primary's.
+    workarea_may_be_primary = True
 
     def tray_area(self, x):
         """The status tray plugin's window: xfce4-panel runs the plugin in a

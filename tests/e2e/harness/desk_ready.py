@@ -5,6 +5,7 @@ tray's selections, the work area and the panel drawn, all read over xwire.
     python3 -m harness.desk_ready [--kind KIND] setroot|desktop '#808080' | wait wm|cm|panel P|drawn P|nopanel [TIMEOUT]
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -70,9 +71,21 @@ def panel_window(x, kind="openbox"):
     return desk_kinds.kind(kind).panel_window(x)
 
 
+def primary_size():
+    """(w, h) of the primary monitor by xrandr, or None; the desk lays its
+    primary out at 0, 0."""
+    r = subprocess.run(["xrandr", "--listmonitors"], capture_output=True, text=True, timeout=30)
+    m = re.search(r"^\s*\d+: \+\*\S+ (\d+)/\d+x(\d+)/\d+\+0\+0", r.stdout, re.M)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
 def panel_ready(x, panel, kind="openbox"):
-    return (desk_kinds.kind(kind).panel_up(x) and x.selection_owner("_NET_SYSTEM_TRAY_S0") != 0
-            and desk_kinds.kind(kind).published_workarea(x) == expected_workarea(panel, (x.width, x.height), kind))
+    k = desk_kinds.kind(kind)
+    screens = [(x.width, x.height)]
+    if k.workarea_may_be_primary and os.environ.get("TESTDESK_SCREENS") == "2":
+        screens.append(primary_size())
+    return (k.panel_up(x) and x.selection_owner("_NET_SYSTEM_TRAY_S0") != 0
+            and k.published_workarea(x) in [expected_workarea(panel, s, kind) for s in screens if s])
 
 
 def no_panel(x, kind="openbox"):
