@@ -688,7 +688,7 @@ def two_screens(kind, shots):
             read from the panel's own window, else the primary's corner."""
             px_, py_, pw, ph = primary
             bottom = py_ + ph
-            panel = d._safe(lambda: d.kind.panel_window(d.x))
+            panel = d._safe(lambda x: d.kind.panel_window(x))
             g = d.geometry(panel) if panel else None
             if g and g[0] < px_ + pw and g[0] + g[2] > px_ and py_ + ph // 2 < g[1] < bottom:
                 bottom = g[1]
