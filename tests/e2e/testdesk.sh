@@ -319,7 +319,7 @@ cmd_stop() {
   kill_daemons xvfb
   if [ -n "$disp" ]; then
     # Xvfb removes these when it ends; after a SIGKILL, only if they are ours.
-    lock=$(tr -d ' \n' <"/tmp/.X$disp-lock" 2>/dev/null)
+    lock=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$disp-lock")  # 2> before <, so a lock already removed prints nothing
     if [ -n "$xpid" ] && [ "$lock" = "$xpid" ]; then
       rm -f "/tmp/.X11-unix/X$disp" "/tmp/.X$disp-lock"
     fi
