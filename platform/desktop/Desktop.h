@@ -94,6 +94,10 @@ public:
     // the window manager marks it, assistive technology is told.
     // Activating the window ends the request.
     virtual void demandAttention(WindowId window) = 0;
+    // After the toolkit's own activation of the window, at the user's command:
+    // for a window manager that turns a program's activation into no more
+    // than an urgency hint.
+    virtual void giveFocus(WindowId window) { (void)window; }
     virtual void startSystemMove(WindowId window) = 0;
     virtual void startSystemResize(WindowId window, Edges edges) = 0;
     virtual void releaseCapture() = 0;

@@ -312,13 +312,15 @@ void Form::DoUnload() {
     const bool hadFocus = window_->isActiveWindow();
     loaded_ = false;
     unloaded_ = true;
-    Shutdown();
     if (hadFocus) PassFocusOn();
+    Shutdown();
 }
 
 // The window manager may give the focus to no window when one that had it
 // goes (openbox does for windows off the taskbar): the program's next window
-// takes it, so that the keyboard is never left reaching nothing.
+// takes it, so that the keyboard is never left reaching nothing. Asked while
+// this window is still there: a window manager that hands the focus on by
+// itself when the focused window goes then has nothing left to hand on.
 void Form::PassFocusOn() {
     EndAnnouncement(window_.get());
     if (Ended()) return;
@@ -329,6 +331,7 @@ void Form::Activate() {
     if (!loaded_ || Ended()) return;
     window_->raise();
     window_->activateWindow();
+    desktop::current().giveFocus(hWnd_);
 }
 
 void Form::NativeActivated() {
@@ -437,11 +440,11 @@ void Form::setVisible(Boolean visible) {
         RaisePendingDisplayChange();
     } else {
         const bool hadFocus = window_->isActiveWindow();
-        window_->hide();
         visible_ = False;
         waitsForUser_ = false;
         if (hadFocus) PassFocusOn();
         else EndAnnouncement(window_.get());
+        window_->hide();
     }
 }
 

@@ -35,6 +35,10 @@ void QtDesktop::showWithoutActivating(WindowId window) {
     if (QWidget* w = qt::WidgetOf(window)) windowManager_.showWithoutActivating(w);
 }
 
+void QtDesktop::giveFocus(WindowId window) {
+    if (QWidget* w = qt::WidgetOf(window)) windowManager_.giveFocus(w);
+}
+
 void QtDesktop::demandAttention(WindowId window) {
     if (QWidget* w = qt::WidgetOf(window)) windowManager_.demandAttention(w);
 }

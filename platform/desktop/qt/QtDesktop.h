@@ -25,6 +25,7 @@ public:
     void setKeepAbove(WindowId window, bool above) override;
     void showWithoutActivating(WindowId window) override;
     void demandAttention(WindowId window) override;
+    void giveFocus(WindowId window) override;
     void startSystemMove(WindowId window) override;
     void startSystemResize(WindowId window, Edges edges) override;
     void releaseCapture() override;

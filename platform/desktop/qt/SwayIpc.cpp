@@ -115,6 +115,8 @@ bool placeWindow(std::uint32_t window, int x, int y) {
     return command(text);
 }
 
+bool focusWindow(std::uint32_t window) { return command("[id=" + std::to_string(window) + "] focus"); }
+
 bool setOpacity(std::uint32_t window, double opacity) {
     // A decimal point whatever the user's locale says.
     char number[32];

@@ -22,6 +22,9 @@ std::optional<QRect> workArea();
 // Puts the X11 window's top-left corner at (x, y) on sway's layout; false
 // when sway could not be asked.
 bool placeWindow(std::uint32_t window, int x, int y);
+// sway turns a program's activation of its own window into an urgency hint
+// (focus_on_window_activation); the window is focused through the IPC instead.
+bool focusWindow(std::uint32_t window);
 // sway draws no _NET_WM_WINDOW_OPACITY; its own opacity of the window
 // (a window it has taken); false when sway could not be asked.
 bool setOpacity(std::uint32_t window, double opacity);

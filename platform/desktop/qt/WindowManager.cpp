@@ -178,6 +178,11 @@ void WindowManager::releaseCapture() {
     flushX();
 }
 
+void WindowManager::giveFocus(QWidget* window) {
+    QWidget* w = topLevel(window);
+    if (w && sway::running() && mapped(w)) sway::focusWindow(std::uint32_t(nativeOf(w)));
+}
+
 void WindowManager::demandAttention(QWidget* window) {
     QWidget* w = topLevel(window);
     if (!w || w->isActiveWindow()) return;

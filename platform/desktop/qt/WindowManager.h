@@ -30,6 +30,9 @@ public:
     // The window asks for attention until it is activated; assistive
     // technology is told too.
     void demandAttention(QWidget* window);
+    // The window focused at the user's command where the window manager
+    // honours no program's own request (sway's default).
+    void giveFocus(QWidget* window);
     void startSystemMove(QWidget* window);
     void startSystemResize(QWidget* window, Qt::Edges edges);
     void releaseCapture();

@@ -29,6 +29,7 @@ from harness import desk
 from harness.desk import Desk
 from harness import tray as t
 from harness import reminder_seen
+from harness import focus_handoff
 from harness import wayland_input
 from harness.notes import (ABOVE, BACK_COLOUR, CLOSE, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,
                            OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
@@ -90,16 +91,24 @@ NOTES = [
     "reminder fires, the note must be above it in `_NET_CLIENT_LIST_STACKING` and among the root's "
     "children, drawn over it (the note's colour blended over #4060A0: #B0BEB3), and xmessage must still "
     "be the active window with the input focus.",
+    "Focus after Close / Hide / colour dialog: with only the launcher shown, the text-colour swatch clicked "
+    "and its colour dialog closed with Escape, then with Return; two notes made, a click into the second's "
+    "text, then from the keyboard Ctrl+Tab, Tab, Space (its Close); then Ctrl+Tab, Tab, Tab, Tab, Space "
+    "(Hide Till Reminder) on the note that took the focus. After each, the window that has the X input "
+    "focus (`xdotool getwindowfocus`) and `_NET_ACTIVE_WINDOW` must be the launcher, the other note, the "
+    "launcher; the cell names the window that got it. The keys of the second step reach the note only "
+    "if it really has the focus. – where no key reaches the program's windows at all.",
     "two screens: the same X11 desk again on Xorg's dummy driver, DUMMY0 1280 x 800 the primary and "
     "DUMMY1 1024 x 768 right of it, its panel on the primary: the launcher beside that panel; a note moved "
     "onto DUMMY1 (xdotool) and DUMMY1 turned off (xrandr); DUMMY1 on again as the primary, the launcher "
     "beside the panel there.",
 ]
+FOCUS_ROW = "focus after Close / Hide / colour dialog"
 BEGIN = "<!-- desktops:begin (written by make desktops) -->"
 END = "<!-- desktops:end -->"
 STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
-         "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", "tray menu", "Exit",
-         "two screens"]
+         "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", FOCUS_ROW, "tray menu",
+         "Exit", "two screens"]
 EXIT_ROW = 4  # "Exit" among the tray menu's commands
 
 
@@ -173,6 +182,10 @@ class Scenario:
         return ok, "frame %s; %s; task list: %s" % (
             "none" if outer == g else fmt(outer), "skip-taskbar" if SKIP_TASKBAR in state else "state " + short(state),
             {None: "none here", True: "listed", False: "not listed"}[listed])
+
+    def focus_after(self):
+        found = focus_handoff.measure(self.h)
+        return found["ok"], found["text"]
 
     def create(self):
         self.note = self.h.create_note()
@@ -471,6 +484,8 @@ class Scenario:
         self.step("placement", self.placement)
         self.step("frameless, off the task list", self.frameless)
         self.shot("launcher")
+        # While the launcher is the program's only window: its notes come and go.
+        self.step(FOCUS_ROW, self.focus_after)
         if self.step("Create", self.create):
             self.step("opacity", self.opacity)
             self.step("keep-above", self.keep_above)
