@@ -101,6 +101,14 @@ TEST_F(SwayIpc, SetsAWindowsOpacityWithARunCommand) {
     EXPECT_EQ(sway.payload, "[id=4194310] opacity 0.5882");
 }
 
+// sway gives a program's own activation no focus: the window is focused by its id.
+TEST_F(SwayIpc, FocusesAWindowByItsX11IdWithARunCommand) {
+    FakeSway sway(R"([ { "success": true } ])");
+    ::setenv("SWAYSOCK", sway.path().c_str(), 1);
+    EXPECT_TRUE(desktop::qt::sway::focusWindow(4194310));
+    EXPECT_EQ(sway.payload, "[id=4194310] focus");
+}
+
 TEST_F(SwayIpc, AFailedCommandOrNoSwayIsReportedAsNotPlaced) {
     {
         FakeSway sway(R"([{"success":false,"error":"No matching node."}])");

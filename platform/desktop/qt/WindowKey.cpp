@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/desktop/qt/Ewmh.h"
+#include "platform/desktop/qt/KeyHeldNotice.h"
 
 namespace desktop::qt {
 
@@ -31,54 +32,65 @@ xcb_keycode_t keycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
 
 }  // namespace
 
-WindowKey::~WindowKey() { ungrab(); }
+WindowKey::~WindowKey() { ungrab(modifiers_); }
 
 void WindowKey::onPressed(std::function<void()> handler) {
     handler_ = std::move(handler);
     if (tried_) return;
     tried_ = true;
-    if (grab()) QCoreApplication::instance()->installNativeEventFilter(this);
+    xcb_connection_t* c = ewmh::xcb();
+    if (!c) return;  // not on X11: no key, and nothing taken from anyone
+    if (grab(kModifiers)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        return;
+    }
+    if (!keycode_) return;  // no N on this keyboard
+    // Another program holds it: left to that program. The same letter with
+    // Shift too, and the user is told which, so that the key is not silently gone.
+    const bool second = grab(kModifiers | XCB_MOD_MASK_SHIFT);
+    if (second) QCoreApplication::instance()->installNativeEventFilter(this);
+    TellKeyHeld(second ? KeyHeld::SecondKeyInstead : KeyHeld::NoKey);
 }
 
-bool WindowKey::grab() {
+bool WindowKey::grab(std::uint16_t modifiers) {
     xcb_connection_t* c = ewmh::xcb();
     if (!c) return false;
-    keycode_ = keycodeOf(c, kKeysymN);
+    if (!keycode_) keycode_ = keycodeOf(c, kKeysymN);
     if (!keycode_) return false;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     bool all = true;
     for (std::uint16_t extra : kIgnored) {
         // Not the owner's events: the press comes to the root even while one
         // of the program's own windows has the focus.
-        xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 0, root_, kModifiers | extra, keycode_,
+        xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 0, root_, modifiers | extra, keycode_,
                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
             std::free(error);
             all = false;
         }
     }
-    // Another program holds it: leave it to that program.
     if (!all) {
-        ungrab();
+        ungrab(modifiers);
         return false;
     }
+    modifiers_ = modifiers;
     return true;
 }
 
-void WindowKey::ungrab() {
+void WindowKey::ungrab(std::uint16_t modifiers) {
     xcb_connection_t* c = ewmh::xcb();
-    if (!c || !keycode_ || !root_) return;
-    for (std::uint16_t extra : kIgnored) xcb_ungrab_key(c, keycode_, root_, kModifiers | extra);
+    if (!c || !keycode_ || !root_ || !modifiers) return;
+    for (std::uint16_t extra : kIgnored) xcb_ungrab_key(c, keycode_, root_, modifiers | extra);
     xcb_flush(c);
-    keycode_ = 0;
+    if (modifiers == modifiers_) modifiers_ = 0;
 }
 
 bool WindowKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!keycode_ || eventType != QByteArrayLiteral("xcb_generic_event_t")) return false;
+    if (!modifiers_ || eventType != QByteArrayLiteral("xcb_generic_event_t")) return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
     auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (press->event != root_ || press->detail != keycode_ || (press->state & kCounted) != kModifiers) return false;
+    if (press->event != root_ || press->detail != keycode_ || (press->state & kCounted) != modifiers_) return false;
     // After Qt has taken the press's time: the window asked to take the focus
     // is then asked at the moment of the key, which the window manager honours.
     if (handler_) QTimer::singleShot(0, QCoreApplication::instance(), [handler = handler_] { handler(); });

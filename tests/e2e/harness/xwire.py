@@ -88,6 +88,7 @@ class XConn:
             struct.unpack_from("<I", data, 4)[0], struct.unpack_from("<I", data, 8)[0],
             struct.unpack_from("<H", data, 16)[0], data[21])
         off = 32 + vendor_len + _pad(vendor_len) + 8 * num_formats
+        self.min_keycode, self.max_keycode = data[26], data[27]
         self.root = struct.unpack_from("<I", data, off)[0]
         self.width, self.height = struct.unpack_from("<HH", data, off + 20)
         self.root_depth = data[off + 38]
@@ -244,6 +245,23 @@ class XConn:
         event = struct.pack("<BBHII5I", 33, 32, 0, window, self.atom(type_name), *data)
         dest = self.root if destination is None else destination
         self._send(struct.pack("<BBHII", 25, 0, 11, dest, mask) + event)
+        self.sync()
+
+    def keycode(self, keysym):
+        """The first keycode whose unshifted symbol is keysym, or None."""
+        count = self.max_keycode - self.min_keycode + 1
+        body = self._request(struct.pack("<BxHBBxx", 101, 2, self.min_keycode, count))  # GetKeyboardMapping
+        per = body[1]
+        syms = struct.unpack_from("<%dI" % (per * count), body, 32)
+        for k in range(count):
+            if per and syms[k * per] == keysym:
+                return self.min_keycode + k
+        return None
+
+    def grab_key(self, keycode, modifiers):
+        """Takes a key on the root for this connection, as a program's
+        global key does; raises XError (BadAccess) when another holds it."""
+        self._send(struct.pack("<BBHIHBBBxxx", 33, 1, 4, self.root, modifiers, keycode, 1, 1))  # GrabKey, async
         self.sync()
 
     def set_autorepeat(self, on):
