@@ -12,8 +12,9 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgte
       libxcb-cursor0 libxcb1-dev libxcb-xtest0-dev locales python3 dbus-x11
       dbus xfwm4 xfce4-panel i3-wm
       librsvg2-bin qt6-translations-l10n lintian desktop-file-utils appstream)
-# The session test: xsm, a session manager of the X11 session protocol.
-pkgs+=(x11-session-utils)
+# The session test: xsm, a session manager of the X11 session protocol, and
+# iceauth (x11-xserver-utils), without which xsm refuses every client.
+pkgs+=(x11-session-utils x11-xserver-utils)
 # The accessibility tests: the AT-SPI buses and a client that reads them.
 pkgs+=(at-spi2-core python3-gi gir1.2-atspi-2.0)
 # The two-screen desk: Xorg's dummy driver, whose screens xrandr changes at run time.

@@ -54,6 +54,10 @@ class SessionRestart(desk.DeskTest):
         desk.program_path()
         if not shutil.which("xsm"):
             raise unittest.SkipTest("xsm is not installed (x11-session-utils; scripts/install-deps.sh installs it)")
+        # xsm hands its clients' keys to iceauth; without it every client is
+        # refused ("Authentication Rejected") and the session is empty.
+        if not shutil.which("iceauth"):
+            raise unittest.SkipTest("iceauth is not installed (x11-xserver-utils; scripts/install-deps.sh installs it)")
 
     def named(self, prefix):
         d = self.d
@@ -68,6 +72,12 @@ class SessionRestart(desk.DeskTest):
 
     def pid_of(self, window):
         return self.d.cardinals(window, "_NET_WM_PID")[0]
+
+    def session_client_id(self, window):
+        """The id the session manager gave the window's program, on its
+        client leader; None while it is in no session."""
+        leader = (self.d.cardinals(window, "WM_CLIENT_LEADER") or [None])[0]
+        return self.d.x.text(leader, "SM_CLIENT_ID") if leader else None
 
     def test_a_saved_session_restarts_the_program(self):
         d = self.d
@@ -85,7 +95,11 @@ class SessionRestart(desk.DeskTest):
         manager = d.start(["xsm"], name="xsm")
         self.started.append(manager)
         main = d.wait_for(lambda: self.named("xsm"), 20, what="xsm's window\n" + Desk.log(manager))[0]
-        d.wait_for(self.launcher, 20, what="the launcher\n" + Desk.log(manager))
+        launcher = d.wait_for(self.launcher, 20, what="the launcher\n" + Desk.log(manager))[0]
+        # In the session before it ends: a program the manager refused would
+        # outlive the session's end unseen.
+        first_id = d.wait_for(lambda: self.session_client_id(launcher), 10,
+                              what="the program in xsm's session\n" + Desk.log(manager))
 
         # Log out, saving the session.
         d.run(["xdotool", "mousemove", *self.at(main, SHUTDOWN_BUTTON), "mousedown", "1"])
@@ -102,6 +116,8 @@ class SessionRestart(desk.DeskTest):
         restart = saved_restart_command(os.path.join(home, ".XSM-" + SESSION))
         self.assertEqual(restart[:2], [program, "-session"])
         self.assertEqual(len(restart), 3)
+        # Qt's -session argument: the manager's id for the program, then Qt's own key.
+        self.assertTrue(restart[2].startswith(first_id + "_"), (restart, first_id))
 
         # The next login loads the saved session: the program comes back,
         # started with the manager's -session ID, as it starts at any time.
