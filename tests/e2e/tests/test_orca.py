@@ -16,6 +16,8 @@ import threading
 import time
 import unittest
 
+from harness import desk
+from harness.desk import Desk
 from harness.notes import BUS_LAUNCHER, NotesTest, start_accessibility_bus
 
 ORCA = "/usr/bin/orca"
@@ -87,7 +89,9 @@ class Speech:
         return all(any(p in s for s in said) for p in parts)
 
 
-class Orca(NotesTest):
+class OrcaDesk(NotesTest):
+    """The program, then Orca, on one desk; what Orca says heard."""
+
     panel = "bottom"
 
     @classmethod
@@ -189,8 +193,8 @@ class Orca(NotesTest):
         self.key(*keys)
         self.hear(*heard, what=what)
 
-    # -- the tests
 
+class Orca(OrcaDesk):
     def test_started_before_the_reader_every_strip_command_is_heard(self):
         # The program ran before Orca: Orca hears it all the same.
         self.speech.mark()
@@ -275,6 +279,30 @@ class Orca(NotesTest):
         self.assertEqual(self.d.active_window(), note)
         self.step([WINDOW_KEY], "Drovak Nimbet 07 frame")
         self.assertEqual(self.d.active_window(), self.launcher)
+
+
+class KeyHeld(OrcaDesk):
+    """Another program holds the window key before the program starts."""
+
+    def setUp(self):
+        self.holder = self.d.start(["/usr/bin/python3", "-m", "harness.key_holder", WINDOW_KEY],
+                                   env={"PYTHONPATH": desk.E2E}, name="key-holder")
+        self.addCleanup(self.d.kill, self.holder)
+        self.d.wait_for(lambda: "held" in Desk.log(self.holder) or self.holder.poll() is not None, 10,
+                        what="the other program holding %s" % WINDOW_KEY)
+        self.assertIn("held", Desk.log(self.holder), Desk.log(self.holder))
+        super().setUp()
+
+    def test_the_message_box_that_names_the_other_key_is_heard(self):
+        # No notification server on the desk's bus: the program's own box
+        # (after the bus's try to start one, where a desktop's service file offers one).
+        box = self.d.wait_for(lambda: [w for w in self.mapped_windows() if self.d.wm_name(w) == "Nimbet Note ++"],
+                              40, what="the message box\n" + Desk.log(self.proc))[0]
+        # The reader came after the box: the user comes to it.
+        self.focus_launcher()
+        self.speech.mark()
+        self.d.run(["xdotool", "windowactivate", "--sync", str(box)], check=False)
+        self.hear("alert Nimbet Note ++", "Another program holds Ctrl+Alt+N", "Press Ctrl+Alt+Shift+N instead.")
 
 
 if __name__ == "__main__":
