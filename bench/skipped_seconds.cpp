@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     static int qtArgc = 3;
     QApplication app(qtArgc, qtArgv);
 
-    desktop::QtDesktop desk;
+    desktop::qt::QtDesktop desk;
     forms::Runtime runtime(desk);
 
     std::vector<Tick> ticks;

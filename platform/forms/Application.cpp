@@ -212,7 +212,7 @@ int StartUp(const CommandLine& line, const std::function<Form&()>& createStartup
     QApplication::setDesktopFileName("io.nimbet.nimbetnote");
     LoadQtTranslations(QLocale());
 
-    desktop::QtDesktop desk;
+    desktop::qt::QtDesktop desk;
     Runtime runtime(desk);
     Form& startup = createStartupForm();
     // A close the program did not make goes through the start-up form's Unload;

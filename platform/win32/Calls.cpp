@@ -40,6 +40,15 @@ desktop::Image IconImage(const desktop::TrayKey& key, Long hIcon) {
     return last;
 }
 
+// What the shell does with a click on an icon: the icon's callback message to
+// its window, the icon's id in wParam, the mouse message in lParam.
+struct NotifyIconCallback {
+    Long hWnd, message, id;
+    void operator()(desktop::TrayAction action) const {
+        if (WindowTarget* target = FindWindowTarget(hWnd)) DeliverMessage(*target, message, id, MouseMessageOf(action));
+    }
+};
+
 // The system menu's entries and the commands they send.
 struct SystemMenuEntry {
     const char* text;
@@ -151,11 +160,8 @@ Long Shell_NotifyIconA(Long dwMessage, NOTIFYICONDATA& pnid) {
     const desktop::TrayKey key{sent.hWnd, static_cast<std::uint32_t>(sent.uID)};
     switch (dwMessage) {
         case NIM_ADD: {
-            const Long hWnd = sent.hWnd, callback = sent.uCallbackMessage, id = sent.uID;
-            desk.trayAdd(key, IconImage(key, sent.hIcon), TipText(sent.szTip), [hWnd, callback, id](desktop::TrayAction action) {
-                if (WindowTarget* target = FindWindowTarget(hWnd))
-                    DeliverMessage(*target, callback, id, MouseMessageOf(action));
-            });
+            desk.trayAdd(key, IconImage(key, sent.hIcon), TipText(sent.szTip),
+                         NotifyIconCallback{sent.hWnd, sent.uCallbackMessage, sent.uID});
             return 1;
         }
         case NIM_MODIFY:

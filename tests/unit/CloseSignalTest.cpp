@@ -23,7 +23,7 @@ TEST_P(CloseSignal, EndsABusyProgramWithZero) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        desktop::QtDesktop desk;
+        desktop::qt::QtDesktop desk;
         desk.onCloseRequest([] { _exit(5); });  // the event loop never gets to run it
         [[maybe_unused]] auto n = write(ready[1], "r", 1);
         // Busy, never back in the event loop.

@@ -9,7 +9,7 @@
 #include "platform/desktop/qt/ScreenAndPanel.h"
 #include "platform/desktop/qt/TypeConversions.h"
 
-namespace desktop {
+namespace desktop::qt {
 
 QtDesktop::QtDesktop() = default;
 QtDesktop::~QtDesktop() = default;
@@ -98,7 +98,8 @@ void QtDesktop::stopTimer(TimerId id) { scheduler_.stop(id); }
 
 std::optional<std::uint32_t> QtDesktop::chooseColor(std::uint32_t initial) { return qt::chooseColor(initial); }
 int QtDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
-    // A status-notifier host shows this menu itself.
+    // Where the right-click route from TrayHost::deliver ends: a status-notifier
+    // host shows this menu itself.
     if (std::optional<int> answer = trayHost_.hostMenu().answer(entries)) return *answer;
     return qt::popupMenu(entries, qt::ToQPoint(at));
 }
@@ -115,4 +116,4 @@ void QtDesktop::endProgram() {
     session_.endProgram([this] { trayHost_.hideAll(); });
 }
 
-}  // namespace desktop
+}  // namespace desktop::qt

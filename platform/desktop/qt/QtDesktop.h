@@ -13,7 +13,7 @@
 #include "platform/desktop/qt/WindowKey.h"
 #include "platform/desktop/qt/WindowManager.h"
 
-namespace desktop {
+namespace desktop::qt {
 
 class QtDesktop : public Desktop {
 public:
@@ -62,13 +62,13 @@ public:
 
 private:
     // Torn down from the last: the tray's icons go first, the signal watch last.
-    qt::Session session_;
-    qt::Scheduler scheduler_;
-    qt::WindowManager windowManager_;
-    qt::TrayHost trayHost_;
-    qt::DisplayWatch displayWatch_;
+    Session session_;
+    Scheduler scheduler_;
+    WindowManager windowManager_;
+    TrayHost trayHost_;
+    DisplayWatch displayWatch_;
     std::time_t zoneLookedAt_ = -1;  // the second of the last look at the time zone
-    qt::WindowKey windowKey_;
+    WindowKey windowKey_;
 };
 
-}  // namespace desktop
+}  // namespace desktop::qt

@@ -8,36 +8,28 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 #include "platform/desktop/Desktop.h"
 
-class QDBusServiceWatcher;
-class QTimer;
-
-namespace desktop {
+namespace desktop::qt {
 
 namespace sni {
 class ItemAdaptor;
 class MenuAdaptor;
-}
+class Registration;
+}  // namespace sni
 
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 public:
-    struct Handlers {
-        std::function<void()> activate;            // primary (left) click
-        std::function<void()> secondaryActivate;   // middle click
-        std::function<void()> contextMenu;         // the host wants us to pop the menu
-        std::function<void()> menuOpening;         // the host is about to show the exported menu
-        std::function<void(int index, const QString& text)> menuChosen;
-    };
+    static const QString kItemPath;
+    static const QString kMenuPath;
 
     // True when a StatusNotifierWatcher is on the session bus.
     static bool watcherPresent();
 
-    explicit StatusNotifierItem(Handlers handlers, QObject* parent = nullptr);
+    explicit StatusNotifierItem(QObject* parent = nullptr);
     ~StatusNotifierItem() override;  // leaves the bus: the watcher drops the item
 
     void setIcon(const QImage& image);
@@ -46,6 +38,11 @@ public:
     // for ContextMenu).
     void setMenu(const std::vector<MenuEntry>& entries);
 
+    const QImage& image() const { return image_; }
+    const QString& toolTip() const { return tip_; }
+    const std::vector<MenuEntry>& menu() const { return entries_; }
+    unsigned menuRevision() const { return revision_; }
+
     // Puts the item on the bus and registers it with the watcher, again
     // whenever the watcher comes back. False when the bus refused it.
     bool show();
@@ -53,38 +50,33 @@ public:
     void hide();
 
     // The watcher has taken the item; registering: its answer is awaited.
-    bool registered() const { return registered_; }
-    bool registering() const { return registering_; }
-    QString serviceName() const { return service_; }
+    bool registered() const;
+    bool registering() const;
+
+    // For the interfaces: a request of the host, emitted once the D-Bus call
+    // that brought it has returned (the program may open a modal menu or end).
+    void requestLater(void (StatusNotifierItem::*request)());
+    void chooseLater(int index, const QString& text);
 
 signals:
     // Also when the watcher has answered without a change.
     void registeredChanged(bool registered);
 
-private slots:
-    void watcherDropped(const QString& item);
+    // The host's requests.
+    void activateRequested();           // primary (left) click
+    void secondaryActivateRequested();  // middle click
+    void contextMenuRequested();        // the host wants us to pop the menu
+    void menuOpening();                 // the host is about to show the exported menu
+    void menuChosen(int index, const QString& text);
 
 private:
-    friend class sni::ItemAdaptor;
-    friend class sni::MenuAdaptor;
-    void registerWithWatcher();
-    // A watcher that refused the item, or dropped it while it is still on the
-    // bus, is asked again, each time a little later.
-    void registerAgainLater();
-    void setRegistered(bool registered);
-
-    Handlers handlers_;
     QString service_;
     QObject* itemObject_ = nullptr;
     QObject* menuObject_ = nullptr;
     sni::ItemAdaptor* item_ = nullptr;
     sni::MenuAdaptor* menu_ = nullptr;
-    QDBusServiceWatcher* watcher_ = nullptr;
+    sni::Registration* registration_ = nullptr;
     bool onBus_ = false;
-    bool registered_ = false;
-    bool registering_ = false;
-    QTimer* retry_ = nullptr;
-    int retries_ = 0;  // since the watcher came up
 
     QImage image_;
     QString tip_;
@@ -92,4 +84,4 @@ private:
     unsigned revision_ = 1;
 };
 
-}  // namespace desktop
+}  // namespace desktop::qt

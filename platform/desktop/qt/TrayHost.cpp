@@ -1,39 +1,21 @@
 #include "platform/desktop/qt/TrayHost.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
-#include <QDateTime>
-#include <QIcon>
-#include <QPixmap>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 
-#include <cstdio>
-
 #include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/StatusNotifierItem.h"
+#include "platform/desktop/qt/StatusNotifierTrayIcon.h"
+#include "platform/desktop/qt/XembedTrayIcon.h"
 
 namespace desktop::qt {
 
-namespace {
-
-QIcon iconFrom(const QImage& image) {
-    if (!image.isNull()) return QIcon(QPixmap::fromImage(image));
-    // Qt shows no icon at all without a picture; keep an empty square to click.
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    return QIcon(blank);
-}
-
-}  // namespace
-
 TrayHost::~TrayHost() {
     for (auto& [key, entry] : icons_) {
-        delete entry.icon;
-        delete entry.item;
+        delete entry.xembed;
+        delete entry.sni;
     }
     icons_.clear();
 }
@@ -48,14 +30,8 @@ void TrayHost::add(TrayKey key, const QImage& image, const QString& tip, TraySin
     entry.sink = std::move(sink);
     entry.image = image;
     entry.tip = tip;
-    if (entry.icon) {
-        entry.icon->setIcon(iconFrom(image));
-        entry.icon->setToolTip(tip);
-    }
-    if (entry.item) {
-        entry.item->setIcon(image);
-        entry.item->setToolTip(tip);
-    }
+    if (entry.xembed) entry.xembed->set(image, tip);
+    if (entry.sni) entry.sni->set(image, tip);
     dockIcons();
 }
 
@@ -111,117 +87,51 @@ void TrayHost::dockIcons() {
 }
 
 void TrayHost::place(TrayKey key, Entry& entry) {
-    if (!watcherWatch_ && QDBusConnection::sessionBus().isConnected()) {
-        watcherWatch_ = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                                QDBusConnection::sessionBus(),
-                                                QDBusServiceWatcher::WatchForRegistration, this);
-        // A status-notifier tray that starts later takes the icons, as it would
-        // have at the start: GNOME's AppIndicator extension also brings an
-        // XEmbed tray, which may come up before its watcher or after it.
-        connect(watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-            for (auto& [k, e] : icons_)
-                if (e.docked && !e.item) placeInStatusNotifierTray(TrayKey{k.first, k.second}, e);
-            checkShown();
-        });
-    }
+    if (!watcherWatch_ && QDBusConnection::sessionBus().isConnected()) followStatusNotifierTrays();
     if (StatusNotifierItem::watcherPresent()) placeInStatusNotifierTray(key, entry);
     else placeInXembedTray(key, entry);
 }
 
+// A status-notifier tray that starts later takes the icons, as it would have
+// at the start: GNOME's AppIndicator extension also brings an XEmbed tray,
+// which may come up before its watcher or after it.
+void TrayHost::followStatusNotifierTrays() {
+    watcherWatch_ = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                            QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        for (auto& [k, e] : icons_)
+            if (e.docked && !e.sni) placeInStatusNotifierTray(TrayKey{k.first, k.second}, e);
+        checkShown();
+    });
+}
+
 void TrayHost::placeInXembedTray(TrayKey key, Entry& entry) {
-    if (!entry.icon) {
-        // No context menu on this icon: Qt would pop it up itself on a right click.
-        entry.icon = new QSystemTrayIcon(this);
-        // Each activation comes in from the icon's own mouse handler; the program
-        // answers it outside that handler, where it may delete the icon or run a
-        // modal menu.
-        connect(entry.icon, &QSystemTrayIcon::activated, this,
-                [this, key](QSystemTrayIcon::ActivationReason reason) {
-                    switch (reason) {
-                    case QSystemTrayIcon::Trigger: deliver(key, {TrayAction::LeftDown, TrayAction::LeftUp}); break;
-                    case QSystemTrayIcon::DoubleClick:
-                        deliver(key, {TrayAction::LeftDoubleClick, TrayAction::LeftUp});
-                        break;
-                    case QSystemTrayIcon::Context: deliver(key, {TrayAction::RightDown, TrayAction::RightUp}); break;
-                    case QSystemTrayIcon::MiddleClick:
-                        deliver(key, {TrayAction::MiddleDown, TrayAction::MiddleUp});
-                        break;
-                    default: break;
-                    }
-                },
-                Qt::QueuedConnection);
-    }
-    entry.icon->setIcon(iconFrom(entry.image));
-    entry.icon->setToolTip(entry.tip);
-    entry.icon->show();
+    if (!entry.xembed) entry.xembed = new XembedTrayIcon(*this, key);
+    entry.xembed->show(entry.image, entry.tip);
 }
 
 void TrayHost::placeInStatusNotifierTray(TrayKey key, Entry& entry) {
-    if (entry.icon) {
-        entry.icon->hide();
-        entry.icon->deleteLater();
-        entry.icon = nullptr;
+    if (entry.xembed) {
+        entry.xembed->hide();
+        entry.xembed->deleteLater();
+        entry.xembed = nullptr;
     }
-    if (!entry.item) {
-        StatusNotifierItem::Handlers h;
-        h.activate = [this, key] { activated(key); };
-        h.secondaryActivate = [this, key] { deliver(key, {TrayAction::MiddleDown, TrayAction::MiddleUp}); };
-        h.contextMenu = [this, key] { deliver(key, {TrayAction::RightDown, TrayAction::RightUp}); };
-        h.menuOpening = [this, key] { refreshHostMenu(key); };
-        h.menuChosen = [this, key](int index, const QString& text) { chooseInHostMenu(key, index, text); };
-        entry.item = new StatusNotifierItem(std::move(h), this);
-        connect(entry.item, &StatusNotifierItem::registeredChanged, this, [this] { checkShown(); });
-    }
-    entry.item->setIcon(entry.image);
-    entry.item->setToolTip(entry.tip);
-    // The host reads the menu as soon as the item is registered.
-    const TraySink sink = entry.sink;
-    const std::vector<MenuEntry> menu = hostMenu_.collect(sink);
-    if (Entry* still = find(key); still && still->item) {
-        still->item->setMenu(menu);
-        still->item->show();
-    }
-}
-
-// Two activations within the double-click time are a double click, as an
-// XEmbed tray reports it.
-void TrayHost::activated(TrayKey key) {
-    Entry* e = find(key);
-    if (!e) return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const bool second = e->lastActivate && now - e->lastActivate <= QApplication::doubleClickInterval();
-    e->lastActivate = second ? 0 : now;
-    if (second) deliver(key, {TrayAction::LeftDoubleClick, TrayAction::LeftUp});
-    else deliver(key, {TrayAction::LeftDown, TrayAction::LeftUp});
-}
-
-// The host is about to show the menu: read it again, the program's own way.
-void TrayHost::refreshHostMenu(TrayKey key) {
-    Entry* e = find(key);
-    if (!e || !e->item) return;
-    const TraySink sink = e->sink;
-    const std::vector<MenuEntry> menu = hostMenu_.collect(sink);
-    if (Entry* still = find(key); still && still->item) still->item->setMenu(menu);
-}
-
-void TrayHost::chooseInHostMenu(TrayKey key, int index, const QString& text) {
-    Entry* e = find(key);
-    if (!e) return;
-    const TraySink sink = e->sink;
-    // A menu that changed since the host read it picks nothing; the host gets the new one.
-    if (!hostMenu_.choose(sink, index, text.toStdString())) refreshHostMenu(key);
+    if (!entry.sni) entry.sni = new StatusNotifierTrayIcon(*this, key);
+    // Reads the program's menu through its right click, which may remove the entry.
+    entry.sni->show(entry.image, entry.tip);
 }
 
 void TrayHost::takeOff(Entry& entry) {
-    if (entry.icon) {
-        entry.icon->hide();  // destroys the docked window now; the panel drops the icon
-        entry.icon->deleteLater();
-        entry.icon = nullptr;
+    if (entry.xembed) {
+        entry.xembed->hide();
+        entry.xembed->deleteLater();
+        entry.xembed = nullptr;
     }
-    if (entry.item) {
-        entry.item->hide();  // off the bus now; the watcher drops the item
-        entry.item->deleteLater();
-        entry.item = nullptr;
+    if (entry.sni) {
+        entry.sni->hide();
+        entry.sni->deleteLater();
+        entry.sni = nullptr;
     }
 }
 
@@ -230,14 +140,8 @@ void TrayHost::modify(TrayKey key, const QImage& image, const QString& tip) {
     if (!e) return;
     e->image = image;
     e->tip = tip;
-    if (e->icon) {
-        e->icon->setIcon(iconFrom(image));
-        e->icon->setToolTip(tip);
-    }
-    if (e->item) {
-        e->item->setIcon(image);
-        e->item->setToolTip(tip);
-    }
+    if (e->xembed) e->xembed->set(image, tip);
+    if (e->sni) e->sni->set(image, tip);
     ewmh::flushX();
 }
 
@@ -253,98 +157,73 @@ void TrayHost::remove(TrayKey key) {
 
 void TrayHost::hideAll() {
     for (auto& [key, entry] : icons_) {
-        if (entry.icon) entry.icon->hide();
-        if (entry.item) entry.item->hide();
+        if (entry.xembed) entry.xembed->hide();
+        if (entry.sni) entry.sni->hide();
     }
 }
 
 bool TrayHost::iconsShown() const {
     for (const auto& [key, e] : icons_) {
         if (!e.docked) continue;  // no verdict before the first try
-        if (e.item ? !e.item->registered() : !QSystemTrayIcon::isSystemTrayAvailable()) return false;
+        if (e.sni ? !e.sni->registered() : !QSystemTrayIcon::isSystemTrayAvailable()) return false;
     }
     return true;
 }
 
-// Says once that no tray shows the icons, and tells the program when one
-// shows them, or when the one that did has stayed away for kLostAfterMs. While
-// no tray shows them, an XEmbed tray is looked for once a second (a
+TrayLook TrayHost::lookAtIcons() const {
+    TrayLook look;
+    for (const auto& [key, e] : icons_) {
+        look.docked |= e.docked;
+        look.xembed |= e.docked && !e.sni;
+        look.registering |= e.docked && e.sni && e.sni->registering();
+    }
+    look.shown = iconsShown();
+    return look;
+}
+
+// While no tray shows the icons, an XEmbed tray is looked for once a second (a
 // status-notifier one announces itself on the bus); one that shows them is
 // watched for its end, with no timer.
-void TrayHost::checkShown() {
-    bool docked = false, xembed = false;
-    bool registering = false;  // a status-notifier item on its way to the watcher
-    for (const auto& [key, e] : icons_) {
-        docked |= e.docked;
-        xembed |= e.docked && !e.item;
-        registering |= e.docked && e.item && e.item->registering();
-    }
-    const bool shown = iconsShown();
-    const bool waiting = !shown && !registering;
-    if (waiting && !everShown_ && !saidNoTray_) {
-        saidNoTray_ = true;
-        std::fprintf(stderr,
-                     "%s: no notification area found; a minimized window stays minimized until one shows "
-                     "the icon\n",
-                     qPrintable(QCoreApplication::applicationName()));
-    }
-    if (waiting && everShown_ && !lostTimer_) {
-        lostTimer_ = new QTimer(this);
-        lostTimer_->setSingleShot(true);
-        connect(lostTimer_, &QTimer::timeout, this, [this] {
-            if (iconsShown()) return;
-            if (!saidTrayGone_) {
-                saidTrayGone_ = true;
-                std::fprintf(stderr,
-                             "%s: the notification area went away; a minimized window is shown minimized "
-                             "until one shows the icon again\n",
-                             qPrintable(QCoreApplication::applicationName()));
-            }
-            if (lostHandler_) {
-                auto handler = lostHandler_;
-                handler();
-            }
-        });
-    }
-    if (lostTimer_) {
-        if (!waiting) lostTimer_->stop();
-        else if (shown_ && !lostTimer_->isActive()) lostTimer_->start(kLostAfterMs);
-    }
+void TrayHost::lookForTrays(const TrayLook& look) {
     if (!xembedPoll_) {
         xembedPoll_ = new QTimer(this);
         xembedPoll_->setInterval(1000);
         connect(xembedPoll_, &QTimer::timeout, this, [this] { checkShown(); });
     }
-    if (waiting || (xembed && !xembedWatch_.follow())) {
+    const bool waiting = !look.shown && !look.registering;
+    if (waiting || (look.xembed && !xembedWatch_.follow())) {
         if (!xembedPoll_->isActive()) xembedPoll_->start();
     } else {
         xembedPoll_->stop();
     }
-    if (docked && shown) everShown_ = true;
-    const bool cameBack = shown && !shown_;
-    if (!registering) shown_ = shown;
-    if (cameBack && shownHandler_) {
-        auto handler = shownHandler_;
-        handler();
-    }
+}
+
+void TrayHost::checkShown() {
+    const TrayLook look = lookAtIcons();
+    lookForTrays(look);
+    docking_.follow(look);
 }
 
 QRect TrayHost::geometry(TrayKey key) const {
     auto it = icons_.find({key.window, key.id});
-    return it == icons_.end() || !it->second.icon ? QRect() : it->second.icon->geometry();
+    return it == icons_.end() || !it->second.xembed ? QRect() : it->second.xembed->geometry();
 }
 
 QString TrayHost::toolTip(TrayKey key) const {
     auto it = icons_.find({key.window, key.id});
     if (it == icons_.end()) return QString();
-    return it->second.icon ? it->second.icon->toolTip() : it->second.tip;
+    return it->second.xembed ? it->second.xembed->toolTip() : it->second.tip;
 }
 
-QString TrayHost::serviceName(TrayKey key) const {
-    auto it = icons_.find({key.window, key.id});
-    return it == icons_.end() || !it->second.item ? QString() : it->second.item->serviceName();
-}
-
+// The right-click route into the program, the same from both trays and for
+// the menu a status-notifier host draws (HostMenu): the sink is the window
+// calls' NotifyIconCallback (platform/win32/Calls.cpp), which sends the
+// icon's callback message with the shell's mouse message (516, 517) to the
+// ShellIcon's window (WindowMessages.cpp, DeliverMessage); the control's
+// UserControl_MouseMove raises MouseUp (tray/ShellIcon.cpp), the launcher's
+// ShellIcon1_MouseUp calls PopupMenu (app/Form1.cpp), and Form::PopupMenu asks
+// the desktop for the menu: QtDesktop::popupMenu, where the host menu answers
+// a popup that a status-notifier host asked for instead of showing it.
 void TrayHost::deliver(TrayKey key, std::initializer_list<TrayAction> actions) {
     for (TrayAction a : actions) {
         auto it = icons_.find({key.window, key.id});

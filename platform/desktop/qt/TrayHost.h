@@ -16,17 +16,16 @@
 
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/HostMenu.h"
+#include "platform/desktop/qt/TrayDocking.h"
 #include "platform/desktop/qt/XembedTrayWatch.h"
 
 class QDBusServiceWatcher;
-class QSystemTrayIcon;
 class QTimer;
 
-namespace desktop {
-class StatusNotifierItem;
-}
-
 namespace desktop::qt {
+
+class StatusNotifierTrayIcon;
+class XembedTrayIcon;
 
 class TrayHost : public QObject {
 public:
@@ -44,46 +43,48 @@ public:
 
     // False while an icon waits for a tray; the handler runs when one shows them.
     bool iconsShown() const;
-    void onIconsShown(std::function<void()> handler) { shownHandler_ = std::move(handler); }
+    void onIconsShown(std::function<void()> handler) { docking_.onShown(std::move(handler)); }
     // The handler runs when shown icons have had no tray for kLostAfterMs.
-    void onIconsLost(std::function<void()> handler) { lostHandler_ = std::move(handler); }
-    static constexpr int kLostAfterMs = 5000;
+    void onIconsLost(std::function<void()> handler) { docking_.onLost(std::move(handler)); }
+    static constexpr int kLostAfterMs = TrayDocking::kLostAfterMs;
 
     // Answers the popup menu that a status-notifier host asked for.
     HostMenu& hostMenu() { return hostMenu_; }
 
     // The icon's place on the screen as the panel shows it (empty when not
-    // docked, or in a status-notifier tray), its tooltip (empty when there is
-    // no such icon), and its name on the session bus; for tests.
+    // docked, or in a status-notifier tray), and its tooltip (empty when there
+    // is no such icon); for tests.
     QRect geometry(TrayKey key) const;
     QString toolTip(TrayKey key) const;
-    QString serviceName(TrayKey key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class StatusNotifierTrayIcon;
+    friend class XembedTrayIcon;
+
     struct Entry {
-        QSystemTrayIcon* icon = nullptr;     // in an XEmbed tray
-        StatusNotifierItem* item = nullptr;  // or with a status-notifier tray
+        XembedTrayIcon* xembed = nullptr;     // in an XEmbed tray
+        StatusNotifierTrayIcon* sni = nullptr;  // or with a status-notifier tray
         TraySink sink;
         QImage image;
         QString tip;
-        bool docked = false;      // shown in the panel, or on its way
-        qint64 lastActivate = 0;  // a status-notifier host reports no double clicks
+        bool docked = false;  // shown in the panel, or on its way
     };
     using Key = std::pair<std::int32_t, std::uint32_t>;
 
     Entry* find(TrayKey key);
+    // The start of every click's way into the program.
     void deliver(TrayKey key, std::initializer_list<TrayAction> actions);
     void dockIcons();
     void place(TrayKey key, Entry& entry);
     void placeInXembedTray(TrayKey key, Entry& entry);
     void placeInStatusNotifierTray(TrayKey key, Entry& entry);
+    void followStatusNotifierTrays();
     static void takeOff(Entry& entry);
-    void activated(TrayKey key);
-    void refreshHostMenu(TrayKey key);
-    void chooseInHostMenu(TrayKey key, int index, const QString& text);
+    TrayLook lookAtIcons() const;
+    void lookForTrays(const TrayLook& look);
     void checkShown();
 
     std::map<Key, Entry> icons_;
@@ -95,13 +96,7 @@ private:
     QTimer* xembedPoll_ = nullptr;                 // an XEmbed tray that starts later
     // The XEmbed tray showing the icons; its end is looked at once Qt has seen it too.
     XembedTrayWatch xembedWatch_{[this] { QMetaObject::invokeMethod(this, [this] { checkShown(); }, Qt::QueuedConnection); }};
-    QTimer* lostTimer_ = nullptr;                  // a tray gone that may come back
-    bool shown_ = true;
-    bool everShown_ = false;  // some tray has shown the icons
-    bool saidNoTray_ = false;
-    bool saidTrayGone_ = false;
-    std::function<void()> shownHandler_;
-    std::function<void()> lostHandler_;
+    TrayDocking docking_{*this};
 };
 
 }  // namespace desktop::qt

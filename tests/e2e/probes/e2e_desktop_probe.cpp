@@ -37,7 +37,7 @@ namespace {
 using e2e::report;
 using e2e::say;
 
-desktop::QtDesktop* desk = nullptr;
+desktop::qt::QtDesktop* desk = nullptr;
 const desktop::TrayKey trayKey{1, 7};
 const desktop::WindowId kWindowId = 1;
 
@@ -187,7 +187,7 @@ QString run(const e2e::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return e2e::runProbe(argc, argv, [](desktop::QtDesktop& real) {
+    return e2e::runProbe(argc, argv, [](desktop::qt::QtDesktop& real) {
         desk = &real;
         return e2e::Handler(run);
     });

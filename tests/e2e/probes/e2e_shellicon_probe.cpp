@@ -27,7 +27,7 @@
 
 namespace {
 
-desktop::QtDesktop* desk = nullptr;
+desktop::qt::QtDesktop* desk = nullptr;
 
 void say(const std::string& tag, const std::string& text) {
     e2e::say(QByteArray::fromStdString(tag), QString::fromStdString(text));
@@ -91,7 +91,7 @@ std::string run(Host& host, const e2e::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return e2e::runProbe(argc, argv, [](desktop::QtDesktop& real) {
+    return e2e::runProbe(argc, argv, [](desktop::qt::QtDesktop& real) {
         desk = &real;
         Host& host = forms::New<Host>();
         forms::Load(host);

@@ -21,7 +21,7 @@ void say(const QByteArray& tag, const QString& text) {
 
 void report(const QString& text) { say("event", text); }
 
-int runProbe(int argc, char** argv, const std::function<Handler(desktop::QtDesktop&)>& setUp) {
+int runProbe(int argc, char** argv, const std::function<Handler(desktop::qt::QtDesktop&)>& setUp) {
     int fd = 0;
     if (argc > 1) {
         // Read and write, so that the pipe never reads as closed between writers.
@@ -40,7 +40,7 @@ int runProbe(int argc, char** argv, const std::function<Handler(desktop::QtDeskt
     QApplication app(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false);
     std::setlocale(LC_ALL, "");
-    desktop::QtDesktop real;
+    desktop::qt::QtDesktop real;
     forms::Runtime runtime(real);
     const Handler handle = setUp(real);
 

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace desktop {
+namespace desktop::qt {
 class QtDesktop;
 }
 
@@ -34,6 +34,6 @@ void report(const QString& text);
 // Runs a probe: commands from the FIFO named in argv[1], else from standard
 // input. setUp gets the installed desktop, builds what the probe hosts and
 // returns the handler of its commands. Returns the exit code.
-int runProbe(int argc, char** argv, const std::function<Handler(desktop::QtDesktop&)>& setUp);
+int runProbe(int argc, char** argv, const std::function<Handler(desktop::qt::QtDesktop&)>& setUp);
 
 }  // namespace e2e

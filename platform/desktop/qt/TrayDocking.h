@@ -1,0 +1,60 @@
+#pragma once
+// Where the notification-area icons stand with the trays, as one state, and
+// what the program is told when it changes: once that no tray shows them,
+// when one shows them again, and when the tray that showed them has stayed
+// away for kLostAfterMs.
+#include <QTimer>
+
+#include <functional>
+
+namespace desktop::qt {
+
+class TrayHost;
+
+// The icons at one moment.
+struct TrayLook {
+    bool docked = false;       // some icon has gone to a tray
+    bool xembed = false;       // some docked icon is in an XEmbed tray
+    bool registering = false;  // a status-notifier item awaits the watcher's answer
+    bool shown = false;        // every docked icon is shown (so also with none)
+};
+
+class TrayDocking {
+public:
+    enum class State {
+        Idle,     // nothing waits, and no tray has shown an icon yet
+        Waiting,  // an icon waits for a first tray
+        Shown,    // a tray shows the icons
+        Away,     // the tray that showed them went; it may come back within kLostAfterMs
+        Lost,     // it stayed away, and the program was told
+    };
+    static constexpr int kLostAfterMs = 5000;
+
+    explicit TrayDocking(const TrayHost& host);
+
+    // Takes the step that the look calls for. A registration under way
+    // changes nothing but holds the lost timer.
+    void follow(const TrayLook& look);
+    State state() const { return state_; }
+
+    void onShown(std::function<void()> handler) { shownHandler_ = std::move(handler); }
+    void onLost(std::function<void()> handler) { lostHandler_ = std::move(handler); }
+
+private:
+    void toWaiting();
+    void toShown(bool docked);
+    void toAway();
+    void awayTooLong();
+    void toLost();
+
+    const TrayHost& host_;
+    State state_ = State::Idle;
+    QTimer lostTimer_;
+    // Each notice is written once a run.
+    bool saidNoTray_ = false;
+    bool saidTrayGone_ = false;
+    std::function<void()> shownHandler_;
+    std::function<void()> lostHandler_;
+};
+
+}  // namespace desktop::qt
