@@ -292,8 +292,7 @@ def details(r):
     if len(every) > 100:
         last = every[-100:]
         out.append("- Note creation, last 100 of %d notes (50 ms apart, placed under the pointer): "
-                   "median %.1f, p95 %.1f, max %.1f ms." % (
-            len(every), median(last), percentile(last, 95), max(last)))
+                   "median %.1f, p95 %.1f, max %.1f ms." % (len(every), median(last), percentile(last, 95), max(last)))
     if r.remind:
         out.append("- \"Remind At\" set by clicks on %s of %s notes." % (r.remind.get("set"), r.remind.get("asked")))
     for (p, label), f in sorted(r.mem.items(), key=lambda kv: (kv[0][0], num(kv[1].get("notes")) or 0)):

@@ -15,6 +15,8 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgte
 # The session test: xsm, a session manager of the X11 session protocol, and
 # iceauth (x11-xserver-utils), without which xsm refuses every client.
 pkgs+=(x11-session-utils x11-xserver-utils)
+# The Python linter over the tests' and scripts' Python (.flake8).
+pkgs+=(flake8)
 # The accessibility tests: the AT-SPI buses and a client that reads them.
 pkgs+=(at-spi2-core python3-gi gir1.2-atspi-2.0)
 # The two-screen desk: Xorg's dummy driver, whose screens xrandr changes at run time.

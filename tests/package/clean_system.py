@@ -143,7 +143,8 @@ def main():
     depends = subprocess.run(["dpkg-deb", "-f", a.deb, "Depends"], capture_output=True, text=True).stdout.strip()
     cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    commit = subprocess.run(["git", "-C", HERE, "log", "-1", "--format=%h"], capture_output=True, text=True).stdout.strip()
+    commit = subprocess.run(["git", "-C", HERE, "log", "-1", "--format=%h"],
+                            capture_output=True, text=True).stdout.strip()
 
     doc = """# The package on a clean system
 

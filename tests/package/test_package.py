@@ -147,8 +147,8 @@ class PackageTest(unittest.TestCase):
     def test_lintian_finds_nothing(self):
         need("lintian")
         r = run(["lintian", "--display-info", "--no-tag-display-limit", self.deb])
-        lines = [l for l in r.stdout.splitlines() if l.strip()]
-        faults = [l for l in lines if re.match(r"^[EW]: ", l) or any(t in l for t in HARDENING_TAGS)]
+        lines = [line for line in r.stdout.splitlines() if line.strip()]
+        faults = [line for line in lines if re.match(r"^[EW]: ", line) or any(t in line for t in HARDENING_TAGS)]
         self.assertEqual(faults, [], r.stdout + r.stderr)
         self.assertNotIn("lintian: error", r.stderr)
 
@@ -195,8 +195,8 @@ class PackageTest(unittest.TestCase):
             with self.subTest(cmd[0]):
                 r = run(["appstreamcli"] + cmd)
                 self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-                issues = [l for l in r.stdout.splitlines() if re.match(r"^\s*[EWIP]: ", l)
-                          and not (before_1_0 and unknown_tag.match(l))]
+                issues = [line for line in r.stdout.splitlines() if re.match(r"^\s*[EWIP]: ", line)
+                          and not (before_1_0 and unknown_tag.match(line))]
                 self.assertEqual(issues, [], r.stdout)
 
 

@@ -27,7 +27,8 @@ FOLDERS = ("first", "second-build")
 def run(cmd, **kw):
     r = subprocess.run(cmd, capture_output=True, text=True, timeout=1500, **kw)
     if r.returncode != 0:
-        raise AssertionError("%s failed (%d):\n%s%s" % (" ".join(cmd), r.returncode, r.stdout[-4000:], r.stderr[-4000:]))
+        raise AssertionError("%s failed (%d):\n%s%s" % (
+            " ".join(cmd), r.returncode, r.stdout[-4000:], r.stderr[-4000:]))
     return r.stdout
 
 

@@ -9,7 +9,6 @@ pays for what is made once: caches, a menu, a native window).
 Prints one line an action and round: the change in KiB, and per action."""
 
 import argparse
-import os
 import sys
 import time
 

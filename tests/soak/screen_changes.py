@@ -11,7 +11,6 @@ Prints one line per 20 changes and a summary; exits 1 on any failure."""
 
 import argparse
 import json
-import os
 import random
 import re
 import sys

@@ -39,7 +39,7 @@ def memory(pid):
     the libraries and fonts (RssFile) and shared memory such as the windows'
     pictures shared with the X server (RssShmem)."""
     with open("/proc/%d/status" % pid) as f:
-        fields = dict(l.split(":", 1) for l in f if ":" in l)
+        fields = dict(line.split(":", 1) for line in f if ":" in line)
     return {k: int(fields[k].split()[0]) for k in ("VmRSS", "RssAnon", "RssFile", "RssShmem")}
 
 
@@ -348,8 +348,8 @@ class Soak:
         self.tray_menu()
         t0 = time.monotonic()
         rss, cpu = sample(self.proc.pid)
-        self.samples.append({"minute": 0, "rss_kib": rss, "cpu_s": cpu, "cpu_pct": None, "chars_held": self.chars_held(),
-                             "memory_kib": memory(self.proc.pid)})
+        self.samples.append({"minute": 0, "rss_kib": rss, "cpu_s": cpu, "cpu_pct": None,
+                             "chars_held": self.chars_held(), "memory_kib": memory(self.proc.pid)})
         actions = [(self.click, 20), (self.drag, 12), (self.type_more, 14), (self.paste, 4), (self.roll, 8),
                    (self.keep_above, 6), (self.remind, 3)]
         weights = [a[1] for a in actions]
@@ -397,7 +397,8 @@ class Soak:
         marker = "soak marker %s" % tag
         holder = self.d.start([self.paste_bin, "hold", marker, "120"])
         try:
-            self.d.wait_for(lambda: self.clipboard() == marker, 15, interval=0.2, what="the marker owning the clipboard")
+            self.d.wait_for(lambda: self.clipboard() == marker, 15, interval=0.2,
+                            what="the marker owning the clipboard")
             if before:
                 before()
             self.d.click(*at)
@@ -498,7 +499,8 @@ class Soak:
             got = self.read_text(w)
             if got != self.text[w]:
                 wrong.append((w, len(got), len(self.text[w]), got[:60], self.text[w][:60]))
-        self.result = {"notes": len(self.notes), "lost": lost, "lost_closed": self.lost_closed, "not_back_at_reminder": self.not_back, "wrong_text": wrong,
+        self.result = {"notes": len(self.notes), "lost": lost, "lost_closed": self.lost_closed,
+                       "not_back_at_reminder": self.not_back, "wrong_text": wrong,
                        "copy_missed": self.misses, "reminder_field_missed": self.field_misses,
                        "counts": self.counts,
                        "samples": self.samples, "alive": self.proc.poll() is None}
@@ -508,7 +510,8 @@ def verdict(result):
     after = [s["rss_kib"] for s in result["samples"] if s["minute"] >= 5]
     spread = (max(after) - min(after)) / min(after) * 100 if after else None
     result["rss_spread_after_5_min_pct"] = spread
-    ok = result["alive"] and not result["lost"] and not result["not_back_at_reminder"] and not result["wrong_text"] and spread is not None and spread <= 5
+    ok = (result["alive"] and not result["lost"] and not result["not_back_at_reminder"] and not result["wrong_text"]
+          and spread is not None and spread <= 5)
     return ok
 
 

@@ -34,7 +34,7 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what=None):
             value = predicate()
             if value:
                 return value
-        except Exception as e:  # noqa: BLE001 - retried until the deadline
+        except Exception as e:  # retried until the deadline
             last_error = e
         if time.monotonic() >= deadline:
             msg = "timed out after %.1fs waiting for %s" % (
@@ -43,7 +43,6 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what=None):
                 msg += " (last error: %r)" % (last_error,)
             raise TimeoutError(msg)
         time.sleep(interval)
-
 
 
 # --------------------------------------------------------------------------

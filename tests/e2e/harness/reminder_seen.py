@@ -143,7 +143,8 @@ def cover_and_remind(h, note):
     result["text"] = "%s; %s; focus %s; drawn %s over #%02X%02X%02X" % (
         {True: "above xmessage in _NET_CLIENT_LIST_STACKING", False: "below xmessage in _NET_CLIENT_LIST_STACKING",
          None: "no stacking list"}[listed],
-        {True: "above it on the screen's stack", False: "below it on the screen's stack", None: "frames not found"}[tree],
+        {True: "above it on the screen's stack", False: "below it on the screen's stack",
+         None: "frames not found"}[tree],
         "kept by xmessage" if result["focus_kept"] else "moved (active %s, input focus %s)" % (active, focus),
         "#%02X%02X%02X" % seen, *COVER)
     return result

@@ -2,8 +2,6 @@
 driver, DUMMY0 1280 x 800 the primary, DUMMY1 1024 x 768 right of it) laid
 out afresh for each test, and the launcher's and notes' places on it."""
 
-import os
-import sys
 
 from .notes import LAUNCHER_SIZE, NOTE_SIZE, NotesTest
 
@@ -79,5 +77,3 @@ class ScreensTest(NotesTest):
     def move_note(self, note, x, y):
         self.d.run(["xdotool", "windowmove", str(note), str(x), str(y)])
         self.wait_note(note, lambda g: g[:2] == (x, y), "the note moved to %d, %d" % (x, y))
-
-

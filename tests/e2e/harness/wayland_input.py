@@ -83,7 +83,8 @@ class WaylandClient:
 
     def bind(self, interface, version):
         if interface not in self.globals:
-            raise LookupError("the compositor offers no %s (it offers %s)" % (interface, ", ".join(sorted(self.globals))))
+            raise LookupError("the compositor offers no %s (it offers %s)"
+                              % (interface, ", ".join(sorted(self.globals))))
         name, offered = self.globals[interface]
         version = min(version, offered)
         oid = self.new_id()

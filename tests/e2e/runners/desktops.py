@@ -23,7 +23,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 
 from harness import desk
 from harness.desk import Desk
@@ -31,7 +30,7 @@ from harness import tray as t
 from harness import reminder_seen
 from harness import focus_handoff
 from harness import wayland_input
-from harness.notes import (ABOVE, BACK_COLOUR, CLOSE, COMMAND1, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,
+from harness.notes import (ABOVE, BACK_COLOUR, CLOSE, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,
                            OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
                            TEXT3, NotesTest, blend)
 
@@ -136,7 +135,7 @@ class Scenario:
     def step(self, name, fn):
         try:
             ok, value = fn()
-        except Exception as e:  # noqa: BLE001 - a failed step is a measured result
+        except Exception as e:  # a failed step is a measured result
             ok, value = False, "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")
             if "unable to read X window image" in str(e):
                 ok, value = None, "not measured: the screen cannot be read here (XWayland's root)"
@@ -445,7 +444,8 @@ class Scenario:
             left = [w for w in windows if d.exists(w)]
             items = d.wait_for(lambda: not d.status_items(), 5, what="the item unregistered") and d.status_items()
             ok = code == 0 and not left and not items
-            return ok, "Exit from the bar's menu: status %d, %d windows and %d items left" % (code, len(left), len(items))
+            return ok, "Exit from the bar's menu: status %d, %d windows and %d items left" % (
+                code, len(left), len(items))
         if getattr(self, "menu_way", None):
             (x, y, w, _h), commands = self.menu_way
             top, bottom = commands[EXIT_ROW]
@@ -475,7 +475,7 @@ class Scenario:
     def shot(self, name, window=None):
         try:
             self.h.screenshot(name, window)
-        except Exception:  # noqa: BLE001 - a picture is a help, not a step
+        except Exception:  # a picture is a help, not a step
             pass
 
     def run(self):
@@ -718,7 +718,8 @@ def two_screens(kind, shots):
 
         first, expected = launcher_at((0, 0, 1280, 800))
         if first != expected:
-            return {"ok": False, "value": "launcher at %d, %d, not %d, %d beside the primary's panel" % (first + expected)}
+            return {"ok": False,
+                    "value": "launcher at %d, %d, not %d, %d beside the primary's panel" % (first + expected)}
         note = s.h.create_note()
         d.run(["xdotool", "windowmove", str(note), "1900", "300"])
         d.wait_for(lambda: d.geometry(note)[:2] == (1900, 300), 5, what="the note on the second screen")
@@ -733,7 +734,7 @@ def two_screens(kind, shots):
         value = ("launcher at %d, %d beside the primary's panel; a note on the screen turned off back at %d, %d; "
                  "the other screen made the primary: launcher at %d, %d" % (first + tuple(back) + second))
         return {"ok": ok, "value": value + ("" if ok else ", not %d, %d" % expected)}
-    except Exception as e:  # noqa: BLE001 - a failed step is a measured result
+    except Exception as e:  # a failed step is a measured result
         return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")}
     finally:
         d.stop()
@@ -760,7 +761,8 @@ class WaylandDesk(Desk):
             with open(os.path.join(home, "config"), "w") as f:
                 f.write("output HEADLESS-1 resolution 1024x768 position 0,0 bg #808080 solid_color\n"
                         "xwayland enable\n")
-            return ["sway"] + (["-d"] if os.environ.get("NIMBET_SWAY_DEBUG") else []) + ["-c", os.path.join(home, "config")], {
+            debug = ["-d"] if os.environ.get("NIMBET_SWAY_DEBUG") else []
+            return ["sway"] + debug + ["-c", os.path.join(home, "config")], {
                 "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
         if self.compositor_name == "mutter":
             return ["dbus-run-session", "--", "mutter", "--wayland", "--headless", "--virtual-monitor",
@@ -815,7 +817,8 @@ class WaylandDesk(Desk):
         if bus:
             self.helpers.append(subprocess.Popen(
                 ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "dbus-daemon",
-                 "--config-file=" + os.path.join(home, "bus.conf"), "--nofork", "--address=" + bus], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                 "--config-file=" + os.path.join(home, "bus.conf"), "--nofork", "--address=" + bus],
+                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                 start_new_session=True))
             wait_for_files(os.path.join(runtime, "bus"), 20)
             env["DBUS_SESSION_BUS_ADDRESS"] = bus
@@ -924,6 +927,7 @@ class WaylandDesk(Desk):
         self.helpers.append(subprocess.Popen(
             ["waybar", "-c", os.path.join(home, "waybar.json"), "-s", os.path.join(home, "waybar.css")], env=env,
             stdout=open(os.path.join(home, "waybar.log"), "w"), stderr=subprocess.STDOUT, start_new_session=True))
+
         def watcher():
             try:
                 return "org.kde.StatusNotifierWatcher" in self.dbus(
@@ -1119,7 +1123,7 @@ def wayland_inside(compositor, out):
     try:
         d.begin()
         results = Scenario(d, shots).run()
-    except Exception as e:  # noqa: BLE001 - reported in the matrix
+    except Exception as e:  # reported in the matrix
         results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, e)}}
     finally:
         d.stop()
@@ -1300,8 +1304,9 @@ def main(argv):
     def x11_run(kind, where):
         try:
             return run_x11(kind, os.path.join(where, kind))
-        except Exception as e:  # noqa: BLE001 - a desk that does not start is a result
-            return {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, " / ".join(str(e).splitlines()[-3:]))}}
+        except Exception as e:  # a desk that does not start is a result
+            why = " / ".join(str(e).splitlines()[-3:])
+            return {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, why)}}
 
     for name, kind, packages in X11_DESKS:
         if only and kind not in only:

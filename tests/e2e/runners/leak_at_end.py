@@ -7,7 +7,6 @@ NIMBET_BIN set to that build's program."""
 
 import os
 import signal
-import sys
 import time
 import unittest
 

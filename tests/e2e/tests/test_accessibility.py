@@ -6,7 +6,6 @@ driven by keys alone, and a note that a reminder brings back announced
 without taking the focus."""
 
 import os
-import sys
 import time
 import unittest
 
@@ -211,7 +210,7 @@ class Accessibility(NotesTest):
         def on_event(e):
             try:
                 events.append((e.type, e.detail1, e.source.get_role_name(), e.source.get_name()))
-            except Exception:  # noqa: BLE001 - a source gone meanwhile
+            except Exception:  # a source gone meanwhile
                 pass
 
         listener = Atspi.EventListener.new(on_event)

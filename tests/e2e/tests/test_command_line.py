@@ -4,7 +4,6 @@ version need none, a wrong argument is refused, and no display is said in one
 line, never with an abort."""
 
 import os
-import re
 import subprocess
 import unittest
 

@@ -9,7 +9,6 @@ as a desktop runs them: their Exec lines read from the packaged entry."""
 
 import os
 import shlex
-import sys
 import tempfile
 import time
 import unittest

@@ -97,7 +97,7 @@ class DesktopLayout(HarnessTest):
         def begin(d):
             try:
                 d.begin()
-            except Exception as e:  # noqa: BLE001 - reported below
+            except Exception as e:  # reported below
                 errors.append(e)
         threads = [threading.Thread(target=begin, args=(d,)) for d in desks]
         try:

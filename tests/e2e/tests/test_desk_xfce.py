@@ -6,7 +6,6 @@ registered as a status-notifier item, found in the panel and clicked."""
 import os
 import re
 import signal
-import sys
 import time
 import unittest
 

@@ -4,8 +4,6 @@ placed, frameless, off the task list, at their sizes, translucent, moved by
 the body and the text, sized by the grip. The same checks on every desk, so
 that a change for one cannot quietly change what another shows."""
 
-import os
-import sys
 import time
 import unittest
 

@@ -4,7 +4,6 @@ compositor see it, driven through e2e_desktop_probe."""
 
 import os
 import signal
-import sys
 import time
 import unittest
 

@@ -4,7 +4,6 @@ failing, with how many runs passed and what a failing one saw; desks not run
 keep their columns in the document."""
 
 import os
-import sys
 import tempfile
 import unittest
 

@@ -6,7 +6,6 @@ goes, it ends with status 1 and says so on stderr."""
 
 import os
 import signal
-import sys
 import time
 import unittest
 

@@ -77,7 +77,7 @@ def inside(out):
         d.begin()
         for order in ORDERS:
             results[order] = [one_start(d, order, shots, i) for i in range(STARTS)]
-    except Exception as e:  # noqa: BLE001 - reported to the test outside
+    except Exception as e:  # reported to the test outside
         results["error"] = "%s: %s" % (type(e).__name__, e)
     finally:
         d.stop()

@@ -2,8 +2,6 @@
 """A note hidden by "Hide Till Reminder" comes back where it was left, also
 when the window manager was restarted while the note was hidden."""
 
-import os
-import sys
 import time
 import unittest
 

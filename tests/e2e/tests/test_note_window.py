@@ -2,8 +2,6 @@
 """A note's title strip, moving and sizing, driven with xdotool as a person's
 mouse, seen through the window manager and the screen."""
 
-import os
-import sys
 import time
 import unittest
 

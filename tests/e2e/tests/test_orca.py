@@ -10,7 +10,6 @@ import os
 import pty
 import re
 import shutil
-import sys
 import termios
 import threading
 import time

@@ -3,7 +3,6 @@
 button opens, as the window manager, the panel and the compositor show them."""
 
 import os
-import sys
 import unittest
 
 from harness.desk import Desk

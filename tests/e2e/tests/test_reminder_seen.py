@@ -3,8 +3,6 @@
 window the user works in (another program's, covering the note's place),
 and the focus stays in that window."""
 
-import os
-import sys
 import unittest
 
 from harness.notes import NotesTest

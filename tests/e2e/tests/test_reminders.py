@@ -3,8 +3,6 @@
 typed the way the locale writes it, and "Remind In" a number of minutes."""
 
 import math
-import os
-import sys
 import time
 import unittest
 

@@ -4,8 +4,6 @@ xrandr): the launcher beside the panel of whichever screen is the primary,
 "Create" there, and notes that a screen turned off or made smaller leaves
 behind brought back whole onto one that is there."""
 
-import os
-import sys
 import unittest
 
 from harness.screens import LEFT, RIGHT, ScreensTest, corner, inside

@@ -4,7 +4,6 @@ top and a bottom one of the same height (on the two-screen desk), i3's bar
 hidden and shown again: the launcher is always beside the bottom one."""
 
 import os
-import sys
 import unittest
 
 from harness.screens import LEFT, PANEL, ScreensTest, corner

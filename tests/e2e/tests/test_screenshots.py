@@ -5,7 +5,6 @@ small PNG files without time stamps, and each shows what it is meant to."""
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 from collections import Counter

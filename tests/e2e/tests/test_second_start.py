@@ -6,7 +6,6 @@ Also what the desktop sees of the program: its class, name and icon sizes."""
 
 import os
 import signal
-import sys
 import unittest
 
 from harness.desk import Desk

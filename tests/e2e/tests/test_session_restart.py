@@ -8,7 +8,6 @@ the launcher in its corner."""
 
 import os
 import shutil
-import sys
 import time
 import unittest
 

@@ -3,8 +3,6 @@
 tray, carries its tooltip, turns real clicks into its events and comes back
 with the panel. Driven through e2e_shellicon_probe."""
 
-import os
-import sys
 import time
 import unittest
 
@@ -153,7 +151,7 @@ class ShellIconTest(desk.DeskTest):
         cases = [
             ("restarted", self.d.restart_panel),
             ("stopped a while, then started", lambda: (self.d.stop_panel(), time.sleep(1.0),
-                                                        self.d.start_panel())),
+                                                       self.d.start_panel())),
             ("started after the program", None),
         ]
         for name, change in cases:

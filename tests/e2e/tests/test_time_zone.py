@@ -8,7 +8,6 @@ import math
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -53,7 +52,8 @@ class TimeZone(NotesTest):
 
     def program_command(self):
         # The program is the namespace's first process, /etc/localtime there the zone BEFORE.
-        return ["unshare", "-m", "--propagation", "private", "sh", "-c", 'mount --bind "$1" /etc/localtime && exec "$2"',
+        return ["unshare", "-m", "--propagation", "private",
+                "sh", "-c", 'mount --bind "$1" /etc/localtime && exec "$2"',
                 "sh", os.path.join(self.zones, BEFORE[0]), program()]
 
     def program_env(self):

@@ -6,12 +6,10 @@ program ends (Exit, signals, the window manager closing the launcher)."""
 
 import os
 import signal
-import sys
 import time
 import unittest
 
 from harness import desk
-from harness.desk import Desk
 from harness import tray as t
 from harness.tray_program import Program
 

@@ -8,7 +8,6 @@ unregistering the item."""
 import os
 import re
 import signal
-import sys
 import time
 import unittest
 
@@ -97,7 +96,8 @@ class StatusTrayMenu(desk.DeskTest):
         self.assertIn("boolean false", self.item_property("ItemIsMenu"))
         tip = self.item_property("ToolTip")
         self.assertIn('string "Nimbet Note ++"', tip)
-        sizes = sorted({int(s) for s in re.findall(r"struct {\s*int32 (\d+)\s*int32 \1", self.item_property("IconPixmap"))})
+        pixmaps = self.item_property("IconPixmap")
+        sizes = sorted({int(s) for s in re.findall(r"struct {\s*int32 (\d+)\s*int32 \1", pixmaps)})
         self.assertEqual(sizes, [16, 22, 24, 32, 48, 64])
         # What the panel draws is that menu: five commands and three separators.
         menu, (x, y, w, h) = self.open_menu(shot="status_tray_menu.png")

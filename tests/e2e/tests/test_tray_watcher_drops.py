@@ -124,11 +124,11 @@ class WatcherDrops(desk.DeskTest):
                 p = self.d.start([desk.program_path()], env=env)
                 self.started.append(p)
                 # Asked twice: the first went wrong, the second holds.
-                self.d.wait_for(lambda: [l for l in self.lines(log) if l.startswith("register")][1:], 10,
+                self.d.wait_for(lambda: [line for line in self.lines(log) if line.startswith("register")][1:], 10,
                                 what="a second registration\n%s\n%s" % (read(log), Desk.log(p)))
                 self.d.wait_for(lambda: self.lines(log)[-2:-1] == ["listed 1"], 5, what="the item listed")
                 time.sleep(3)  # a registration that holds is not asked for again
-                registrations = [l for l in self.lines(log) if l.startswith("register")]
+                registrations = [line for line in self.lines(log) if line.startswith("register")]
                 self.assertEqual(len(registrations), 2, read(log))
                 self.assertEqual(len(set(registrations)), 1, "one item, the same name both times")
                 self.assertEqual(self.lines(log)[-2], "listed 1", read(log))
