@@ -17,13 +17,12 @@ import subprocess
 import sys
 
 from harness.desk import Desk
-from harness.notes import COMMAND1, LAUNCHER_SIZE, NOTE_SIZE, px
+from harness.notes import COMMAND1, px
+from harness.constants import LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE, SCREEN
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 DEBIAN_ROOT = os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts", "debian-root.sh")
-LAUNCHER_BLUE = (0x77, 0xBA, 0xF0)
-SCREEN = (1024, 768)
 PANEL = 30
 
 

@@ -17,7 +17,8 @@ import sys
 import time
 
 from harness.desk import Desk, program_path
-from harness.notes import COMMAND1, LAUNCHER_SIZE, NOTE_SIZE, px
+from harness.notes import COMMAND1, px
+from harness.constants import LAUNCHER_SIZE, NOTE_SIZE
 
 # Each change is an xrandr command line; DUMMY1 is on at the start.
 CHANGES = {

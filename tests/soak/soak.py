@@ -19,8 +19,9 @@ import time
 
 from harness import desk
 from harness.desk import Desk
-from harness.notes import (BORDER, COMMAND1, HIDE, INK, LABEL4, NOTE_SIZE, ON_TOP, OPTION2,
-                           PANEL, PANEL_BORDER, REMINDERS, ROLL, TEXT3, TWIPS, ink, px)
+from harness.notes import (BORDER, COMMAND1, HIDE, INK, LABEL4, ON_TOP, OPTION2, PANEL, PANEL_BORDER, REMINDERS, ROLL,
+                           TEXT3, ink, px)
+from harness.constants import NOTE_SIZE, TWIPS
 
 TEXT_POINT = (40, 60)  # into a note's text box, client pixels
 BODY_POINT = (6, 60)  # the note's own body, left of the text box

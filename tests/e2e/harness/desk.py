@@ -30,8 +30,9 @@ import unittest
 
 from . import desk_kinds
 from .desk_input import DeskInput
-# BACKGROUND and wm_ready also for the tests, as desk.BACKGROUND and desk.wm_ready.
-from .desk_ready import BACKGROUND, SCREEN, screen_pixel, wait_for, wm_ready, workarea  # noqa: F401
+from .constants import SCREEN
+# wm_ready also for the tests, as desk.wm_ready.
+from .desk_ready import screen_pixel, wait_for, wm_ready, workarea  # noqa: F401
 from .xwire import XConn, XError  # noqa: F401 - XError is caught by the tests as desk.XError
 
 # tests/e2e: on PYTHONPATH for every script run from it, and home of testdesk.sh.

@@ -12,10 +12,8 @@ import sys
 import time
 
 from . import desk_kinds
+from .constants import BACKGROUND, SCREEN
 from .xwire import XConn
-
-SCREEN = (1024, 768)
-BACKGROUND = (0x80, 0x80, 0x80)
 
 
 # --------------------------------------------------------------------------

@@ -19,12 +19,7 @@ import time
 
 from . import desk
 from .desk import Desk
-
-TWIPS = 15  # twips per pixel on the test desktop (96 dpi)
-
-LAUNCHER_SIZE = (257, 110)  # 3855 x 1650 twips
-NOTE_SIZE = (149, 135)  # 2235 x 2025 twips outer
-ROLLED_HEIGHT = 24  # 360 twips
+from .constants import BACK_COLOUR, LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE, TWIPS, blend
 
 # The launcher's controls: (left, top, width, height) in twips.
 CHECK1 = (1605, 150, 1950, 240)
@@ -48,9 +43,6 @@ OPTION2 = (105, 855)  # "Remind At"
 TEXT3 = (120, 1095, 1770, 285)  # time of day
 LABEL4 = (-15, 15)  # the "w" that closes the panel
 
-BACK_COLOUR = (0xFF, 0xFF, 0xC0)  # a new note's colour: 0x00C0FFFF
-ALPHA = 150
-OPACITY_150 = ALPHA * 0x01010101  # _NET_WM_WINDOW_OPACITY for 150/255
 ABOVE = "_NET_WM_STATE_ABOVE"
 SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
 
@@ -79,11 +71,6 @@ def start_accessibility_bus(d, prefix):
 
 def px(twips):
     return round(twips / TWIPS)
-
-
-def blend(colour, alpha=ALPHA, under=desk.BACKGROUND):
-    """A colour drawn at alpha/255 over another, as the compositor mixes them."""
-    return tuple(round(c * alpha / 255 + u * (255 - alpha) / 255) for c, u in zip(colour, under))
 
 
 program = desk.program_path
@@ -148,7 +135,7 @@ class NotesTest(desk.DeskTest):
 
     def launcher_in_place(self):
         g = self.d.geometry(self.launcher)
-        return g and g[2:] == LAUNCHER_SIZE and self.d.pixel(g[0] + 250, g[1] + 5) == (0x77, 0xBA, 0xF0)
+        return g and g[2:] == LAUNCHER_SIZE and self.d.pixel(g[0] + 250, g[1] + 5) == LAUNCHER_BLUE
 
     # -- the program's windows
 

@@ -14,7 +14,8 @@ import shutil
 import time
 
 from .desk import Desk
-from .notes import BACK_COLOUR, HIDE, LABEL4, OPTION2, REMINDERS, TEXT3, blend
+from .notes import HIDE, LABEL4, OPTION2, REMINDERS, TEXT3
+from .constants import BACK_COLOUR, blend
 
 # xmessage's background: far from the note's colour and from the desktop's.
 COVER = (0x40, 0x60, 0xA0)

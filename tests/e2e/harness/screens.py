@@ -3,12 +3,12 @@ driver, DUMMY0 1280 x 800 the primary, DUMMY1 1024 x 768 right of it) laid
 out afresh for each test, and the launcher's and notes' places on it."""
 
 
-from .notes import LAUNCHER_SIZE, NOTE_SIZE, NotesTest
+from .notes import NotesTest
+from .constants import LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE
 
 LEFT = (0, 0, 1280, 800)     # DUMMY0 at the start of each test
 RIGHT = (1280, 0, 1024, 768)  # DUMMY1, right of it
 PANEL = 30
-LAUNCHER_BLUE = (0x77, 0xBA, 0xF0)
 
 
 def corner(screen, panel=PANEL):

@@ -8,9 +8,6 @@ import time
 
 from . import desk
 
-# Longer than Qt's double-click interval (400 ms): two clicks stay apart.
-DOUBLE_CLICK_GAP = 0.6
-
 
 # --------------------------------------------------------------------------
 # The icon in tint2's tray

@@ -6,6 +6,7 @@ import time
 from . import desk
 from . import tray as t
 from .desk import Desk
+from .constants import DOUBLE_CLICK_GAP, END_TIMEOUT
 
 CREATE_BUTTON = (46, 89)  # centre of the launcher's "Create", inside its window
 
@@ -38,7 +39,7 @@ class Program:
 
     def open_menu(self, shot=None):
         """Right-clicks the icon; (menu window, its geometry, its rows)."""
-        time.sleep(t.DOUBLE_CLICK_GAP)
+        time.sleep(DOUBLE_CLICK_GAP)
         self.d.click(*t.centre(self.icon["geometry"]), button=3)
         menu = t.wait_menu(self.d, self.pid, what="the tray menu\n" + self.log())
         geometry = t.wait_stable(lambda: self.d.geometry(menu))
@@ -70,7 +71,7 @@ class Program:
         return self.d.wait_for(lambda: set(self.notes()) - before, what="a note from Create")
 
     def assert_ended(self, test, windows):
-        test.assertEqual(self.proc.wait(10), 0, self.log())
+        test.assertEqual(self.proc.wait(END_TIMEOUT), 0, self.log())
         t.wait_undocked(self.d, self.pid, "the icon removed")
         for w in windows:
             test.assertFalse(self.d.exists(w), "window %d outlived the program" % w)

@@ -17,6 +17,7 @@ import socket
 import struct
 import subprocess
 import time
+from .constants import END_TIMEOUT
 
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 0x110, 0x111, 0x112
 BUTTONS = {1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT}
@@ -186,7 +187,7 @@ class MutterPointer:
     def close(self):
         try:
             self.p.stdin.close()
-            self.p.wait(10)
+            self.p.wait(END_TIMEOUT)
         except (OSError, subprocess.SubprocessError):
             self.p.kill()
 

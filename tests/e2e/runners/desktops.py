@@ -30,9 +30,9 @@ from harness import tray as t
 from harness import reminder_seen
 from harness import focus_handoff
 from harness import wayland_input
-from harness.notes import (ABOVE, BACK_COLOUR, CLOSE, HIDE, LABEL4, LAUNCHER_SIZE, NOTE_SIZE,
-                           OPACITY_150, OPTION2, REMINDERS, ROLL, ROLLED_HEIGHT, SKIP_TASKBAR, ON_TOP,
-                           TEXT3, NotesTest, blend)
+from harness.notes import ABOVE, CLOSE, HIDE, LABEL4, OPTION2, REMINDERS, ROLL, SKIP_TASKBAR, ON_TOP, TEXT3, NotesTest
+from harness.constants import (BACK_COLOUR, DOUBLE_CLICK_GAP, END_TIMEOUT, LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE,
+                               OPACITY_150, ROLLED_HEIGHT, blend)
 
 NOTES = [
     "Input: xdotool on the X11 desks. On the Wayland desks from the compositor's side, since "
@@ -390,7 +390,7 @@ class Scenario:
                                                       inside[1] + (inside[3] if top else 0)), exclude=inside)
             return b and (b[0] + area[0], b[1] + area[1], b[2], b[3])
         before = d.region(*area)
-        time.sleep(t.DOUBLE_CLICK_GAP)
+        time.sleep(DOUBLE_CLICK_GAP)
         if d.compositor_name == "gnome-shell":
             # Ctrl+Alt+Tab focuses the top bar's first button; the status
             # icons come after the clock.
@@ -420,7 +420,7 @@ class Scenario:
                 return None, "no tray on this desk"
             return False, "no icon docked"
         self.icon = icons[0]
-        time.sleep(t.DOUBLE_CLICK_GAP)
+        time.sleep(DOUBLE_CLICK_GAP)
         self.d.click(*t.centre(self.icon["geometry"]), button=3)
         menu = t.wait_menu(self.d, self.proc.pid, what="the tray menu", timeout=5)
         g = t.wait_stable(lambda: self.d.geometry(menu))
@@ -440,7 +440,7 @@ class Scenario:
                 d.shell_keys(*["Down"] * (EXIT_ROW + 1), "Return")
             else:
                 d.compositor_click(box[0] + box[2] // 2, box[1] + (top + bottom) // 2)
-            code = self.proc.wait(10)
+            code = self.proc.wait(END_TIMEOUT)
             left = [w for w in windows if d.exists(w)]
             items = d.wait_for(lambda: not d.status_items(), 5, what="the item unregistered") and d.status_items()
             ok = code == 0 and not left and not items
@@ -454,7 +454,7 @@ class Scenario:
         else:
             os.killpg(self.proc.pid, signal.SIGTERM)
             how = "no menu: SIGTERM"
-        code = self.proc.wait(10)
+        code = self.proc.wait(END_TIMEOUT)
         left = [w for w in windows if self.d.exists(w)]
         icons = t.docked(self.d, self.proc.pid) if self.d.panel_window() else []
         ok = code == 0 and not left and not icons
@@ -624,7 +624,7 @@ class PanelTrayDesk(Desk):
     bar = "panel"
     compositor_name = None
     # The program's tray icon: a note in its default colour on the launcher's blue.
-    ICON_COLOURS = ((0xFF, 0xFF, 0xC0), (0x77, 0xBA, 0xF0))
+    ICON_COLOURS = (BACK_COLOUR, LAUNCHER_BLUE)
 
     def bar_icon(self):
         panel = self.panel_geometry() or self.kind.panel_strip(self.screen)
@@ -1091,12 +1091,12 @@ class WaylandDesk(Desk):
             self._pointer = None
         for p in reversed(self.helpers):
             os.killpg(p.pid, signal.SIGTERM)
-            p.wait(10)
+            p.wait(END_TIMEOUT)
         self.helpers = []
         if self.process:
             os.killpg(self.process.pid, signal.SIGTERM)
             try:
-                self.process.wait(10)
+                self.process.wait(END_TIMEOUT)
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
             self.process = None

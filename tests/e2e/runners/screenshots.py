@@ -18,8 +18,8 @@ import time
 from harness.desk import REPO, Desk
 from harness import tray as t
 from harness.notes import OPTION1, REMINDERS, NotesTest
+from harness.constants import DOUBLE_CLICK_GAP, SCREEN
 
-SCREEN = (1024, 768)
 NOTE_TEXT = ("Water the plants", "Call Sam back")
 GAP = 12  # pixels between the two notes
 
@@ -98,7 +98,7 @@ def main(out):
         shoot(d, around(d.geometry(note), d.geometry(second), margin=20), os.path.join(out, "notes.png"))
 
         # The tray menu, opened by the right button on the icon.
-        time.sleep(t.DOUBLE_CLICK_GAP)
+        time.sleep(DOUBLE_CLICK_GAP)
         d.click(*t.centre(icon["geometry"]), button=3)
         menu = t.wait_menu(d, s.proc.pid, what="the tray menu\n" + Desk.log(s.proc))
         geometry = t.wait_stable(lambda: d.geometry(menu))

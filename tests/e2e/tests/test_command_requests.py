@@ -15,7 +15,8 @@ import unittest
 
 from harness import desk
 from harness.desk import Desk
-from harness.notes import ABOVE, CHECK1, LAUNCHER_SIZE, NOTE_SIZE, px
+from harness.notes import ABOVE, CHECK1, px
+from harness.constants import LAUNCHER_SIZE, NOTE_SIZE
 
 ENTRY = os.path.join(desk.REPO, "packaging", "io.nimbet.nimbetnote.desktop")
 

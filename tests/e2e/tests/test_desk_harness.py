@@ -10,14 +10,11 @@ import time
 import unittest
 
 from harness import desk
+from harness.constants import BACKGROUND, BLUE, BLUE_AT_150, LAUNCHER_BLUE, OPACITY_150
 from harness.desk import Desk
 
 DESK_PROGRAMS = ("Xvfb", "openbox", "tint2", "picom", "xfwm4", "xfce4-panel", "wrapper-2.0", "dbus-daemon",
                  "xfconfd", "at-spi-bus-launcher", "at-spi2-registryd")
-BLUE = "#77BAF0"
-BLUE_RGB = (0x77, 0xBA, 0xF0)
-GREY = (0x80, 0x80, 0x80)
-OPACITY_150 = 150 * 0x01010101  # 150/255 as _NET_WM_WINDOW_OPACITY
 
 
 def desk_processes(display):
@@ -84,10 +81,10 @@ class DesktopLayout(HarnessTest):
                     self.assertTrue(desk.wm_ready(d.x), "no window manager")
                     manager = d.x.text(d.x.cardinals(d.x.root, "_NET_SUPPORTING_WM_CHECK")[0], "_NET_WM_NAME")
                     self.assertEqual(manager, {"xfce": "Xfwm4"}.get(kind, "Openbox"))
-                    self.assertTrue(d.colour_near(d.pixel(*bare), GREY, 0), d.pixel(*bare))
+                    self.assertTrue(d.colour_near(d.pixel(*bare), BACKGROUND, 0), d.pixel(*bare))
                     if strip:  # tint2 paints its strip: not the desktop's grey there
                         sx, sy, sw, sh = strip
-                        self.assertFalse(d.colour_near(d.pixel(sx + sw // 2, sy + sh // 2), GREY, 8))
+                        self.assertFalse(d.colour_near(d.pixel(sx + sw // 2, sy + sh // 2), BACKGROUND, 8))
                 self.assertTornDown(display)
 
     def test_two_desks_start_at_once(self):
@@ -120,12 +117,12 @@ class DesktopLayout(HarnessTest):
 class CompositorAndWindows(HarnessTest):
     def test_opacity_is_drawn_by_the_compositor(self):
         # compositor, pixel expected at 150/255
-        for compositor, expected in ((True, (123, 162, 194)), (False, BLUE_RGB)):
+        for compositor, expected in ((True, BLUE_AT_150), (False, LAUNCHER_BLUE)):
             with self.subTest(compositor=compositor):
                 with Desk("bottom", compositor=compositor) as d:
                     self.assertEqual(d.x.selection_owner("_NET_WM_CM_S0") != 0, compositor)
                     p, w = self.open_window(d, BLUE, 100, 100)
-                    d.wait_for(lambda: d.colour_near(d.pixel(150, 150), BLUE_RGB), what="the opaque colour")
+                    d.wait_for(lambda: d.colour_near(d.pixel(150, 150), LAUNCHER_BLUE), what="the opaque colour")
                     self.assertIsNone(d.opacity(w))
                     d.set_opacity(w, OPACITY_150)
                     self.assertEqual(d.opacity(w), OPACITY_150)
@@ -134,7 +131,7 @@ class CompositorAndWindows(HarnessTest):
                     else:
                         time.sleep(0.3)
                     self.assertTrue(d.colour_near(d.pixel(150, 150), expected), d.pixel(150, 150))
-                    self.assertTrue(d.colour_near(d.pixel(99, 99), GREY, 0))  # just outside
+                    self.assertTrue(d.colour_near(d.pixel(99, 99), BACKGROUND, 0))  # just outside
                     self.assertEqual(d.geometry(w), (100, 100, 200, 150))
                 self.assertIsNotNone(p.poll(), "a started program outlived its desk")
 

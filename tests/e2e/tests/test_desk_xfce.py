@@ -12,9 +12,8 @@ import unittest
 from harness import desk
 from harness.probe_client import FifoProbe
 from harness import tray as t
+from harness.constants import BACKGROUND, BLUE, BLUE_AT_150, DOUBLE_CLICK_GAP, END_TIMEOUT
 
-BLUE_RGB = (0x77, 0xBA, 0xF0)
-BLEND_150 = (123, 162, 194)  # #77BAF0 at 150/255 over the #808080 desktop
 ITEM = "org.kde.StatusNotifierItem"
 
 
@@ -54,13 +53,13 @@ class XfceDesk(desk.DeskTest):
         self.assertIn("boolean true", host)
         d.wait_for(lambda: d.status_items() == [], what="an empty tray, now %s" % d.status_items())
         # xfwm4 draws opacity.
-        p = d.start([desk.helper_path("e2e_colour_window"), "#77BAF0", "100", "100", "--opacity", "150"])
+        p = d.start([desk.helper_path("e2e_colour_window"), BLUE, "100", "100", "--opacity", "150"])
         self.started.append(p)
         w = d.wait_for(lambda: d.client_windows(p.pid), what="the window")[0]
         self.assertEqual(d.geometry(w), (100, 100, 200, 150))
-        d.wait_for(lambda: d.colour_near(d.pixel(150, 150), BLEND_150),
+        d.wait_for(lambda: d.colour_near(d.pixel(150, 150), BLUE_AT_150),
                    what="the blend at 150/255, now %s" % (d.pixel(150, 150),))
-        self.assertTrue(d.colour_near(d.pixel(99, 120), desk.BACKGROUND, 0), d.pixel(99, 120))
+        self.assertTrue(d.colour_near(d.pixel(99, 120), BACKGROUND, 0), d.pixel(99, 120))
 
     def test_program_icon_registered_and_drawn_in_the_tray(self):
         d = self.d
@@ -77,7 +76,7 @@ class XfceDesk(desk.DeskTest):
         d.screenshot(os.path.join(t.shots_dir(), "xfce_desk.png"))
         # The program ends: its item leaves the watcher and the tray.
         os.kill(p.pid, signal.SIGTERM)
-        self.assertEqual(p.wait(10), 0, desk.Desk.log(p))
+        self.assertEqual(p.wait(END_TIMEOUT), 0, desk.Desk.log(p))
         d.wait_for(lambda: not d.status_items_of(p.pid) and d.status_items() == [], what="the item gone")
         d.wait_for(lambda: d.status_icon_place(p.pid) is None, what="the icon no longer drawn")
 
@@ -95,7 +94,7 @@ class XfceDesk(desk.DeskTest):
                     self.assertEqual(d.workarea(), (0, 0, 1024, 737))
                 place = d.wait_for(lambda: d.status_icon_place(p.pid), what="the probe's icon drawn")
                 self.assert_in_tray(place)
-                time.sleep(t.DOUBLE_CLICK_GAP)
+                time.sleep(DOUBLE_CLICK_GAP)
                 mark = len(p.events())
                 d.click(*t.centre(place))
                 self.assertEqual(p.events_after(mark, 2, "the click's messages"), ["tray 513", "tray 514"])

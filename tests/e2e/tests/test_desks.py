@@ -7,8 +7,8 @@ that a change for one cannot quietly change what another shows."""
 import time
 import unittest
 
-from harness.notes import (BACK_COLOUR, LAUNCHER_SIZE, NOTE_SIZE, OPACITY_150, SKIP_TASKBAR,
-                           NotesTest, blend)
+from harness.notes import SKIP_TASKBAR, NotesTest
+from harness.constants import BACK_COLOUR, LAUNCHER_SIZE, NOTE_SIZE, OPACITY_150, blend
 
 HOLDS = [("body", (6, 60)), ("text", (60, 70))]
 

@@ -10,10 +10,8 @@ import unittest
 from harness import desk
 from harness.desk import Desk
 from harness.probe_client import FifoProbe
-from harness import tray as t
+from harness.constants import BLUE_AT_150, DOUBLE_CLICK_GAP, END_TIMEOUT, LAUNCHER_BLUE, OPACITY_150
 
-BLUE_RGB = (0x77, 0xBA, 0xF0)
-BLEND_150 = (123, 162, 194)  # #77BAF0 at 150/255 over the #808080 desktop
 SKIP = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
 ABOVE = "_NET_WM_STATE_ABOVE"
 WINDOW = (100, 100, 300, 200)  # where the probe puts its window
@@ -88,14 +86,14 @@ class WindowManagerHints(SeamTest):
 
     def test_opacity_is_written_exactly_and_drawn(self):
         p, w = self.window(before_show=[("opacity", 150)])
-        self.assertEqual(self.d.opacity(w), 150 * 0x01010101)
-        self.d.wait_for(lambda: self.d.colour_near(self.d.pixel(*INSIDE), BLEND_150),
+        self.assertEqual(self.d.opacity(w), OPACITY_150)
+        self.d.wait_for(lambda: self.d.colour_near(self.d.pixel(*INSIDE), BLUE_AT_150),
                         what="the blend at 150/255, now %s" % (self.d.pixel(*INSIDE),))
         p.ask("hide")
         self.d.wait_for(lambda: not self.d.mapped(w), what="hidden")
         p.ask("show")
         self.d.wait_for(lambda: self.d.mapped(w), what="shown again")
-        self.assertEqual(self.d.opacity(w), 150 * 0x01010101)
+        self.assertEqual(self.d.opacity(w), OPACITY_150)
         # value asked, property written
         for value, written in ((255, 0xFFFFFFFF), (0, 0), (1, 0x01010101)):
             with self.subTest(value=value):
@@ -103,7 +101,7 @@ class WindowManagerHints(SeamTest):
                 self.d.wait_for(lambda: self.d.opacity(w) == written, what="opacity %#x, now %r"
                                 % (written, self.d.opacity(w)))
         p.ask("opacity", 255)
-        self.d.wait_for(lambda: self.d.colour_near(self.d.pixel(*INSIDE), BLUE_RGB), what="opaque again")
+        self.d.wait_for(lambda: self.d.colour_near(self.d.pixel(*INSIDE), LAUNCHER_BLUE), what="opaque again")
 
     def test_keep_above_on_a_mapped_window_keeps_the_window(self):
         p, w = self.window(before_show=[("opacity", 150)])
@@ -116,7 +114,7 @@ class WindowManagerHints(SeamTest):
         self.assertEqual(int(p.ask("winid")), w)
         self.assertEqual(self.d.windows(p.pid), [w])
         self.assertTrue(SKIP <= self.state(w))
-        self.assertEqual(self.d.opacity(w), 150 * 0x01010101)
+        self.assertEqual(self.d.opacity(w), OPACITY_150)
         # Kept over a hide and show, and taken off again on the same window.
         p.ask("hide")
         self.d.wait_for(lambda: not self.d.mapped(w), what="hidden")
@@ -264,7 +262,7 @@ class TrayIcon(SeamTest):
         ]
         for name, act, expected in cases:
             with self.subTest(name):
-                time.sleep(t.DOUBLE_CLICK_GAP)
+                time.sleep(DOUBLE_CLICK_GAP)
                 mark = len(p.events())
                 act()
                 self.assertEqual(self.messages(p, mark, len(expected)), expected)
@@ -285,7 +283,7 @@ class TrayIcon(SeamTest):
                 self.d.key(*keys)
                 self.assertEqual(p.events_after(mark, 3, "the menu's choice"), ["tray 516", "tray 517", chosen])
                 self.d.wait_for(lambda: len(self.d.windows(p.pid)) == before, what="the menu closed")
-                time.sleep(t.DOUBLE_CLICK_GAP)
+                time.sleep(DOUBLE_CLICK_GAP)
 
     def test_icon_comes_back_with_the_panel(self):
         p = self.tray()
@@ -293,7 +291,7 @@ class TrayIcon(SeamTest):
             change()
             self.d.wait_for(lambda: self.d.tray_icons_of(p.pid), what="the icon docked again")
             cx, cy = self.centre(p)
-            time.sleep(t.DOUBLE_CLICK_GAP)
+            time.sleep(DOUBLE_CLICK_GAP)
             mark = len(p.events())
             self.d.click(cx, cy)
             self.assertEqual(self.messages(p, mark, 2), [513, 514])
@@ -309,7 +307,7 @@ class TrayIcon(SeamTest):
         p.ask("tray", "add")
         self.d.wait_for(lambda: self.d.tray_icons_of(p.pid), what="the icon again")
         p.send("end")
-        self.assertEqual(p.proc.wait(10), 0)
+        self.assertEqual(p.proc.wait(END_TIMEOUT), 0)
         self.d.wait_for(lambda: not self.d.tray_icons(), what="the icon gone with the program")
 
     def test_close_requests_from_signals(self):
@@ -318,7 +316,7 @@ class TrayIcon(SeamTest):
                 p = self.tray()
                 self.assertEqual(p.ask("closehandler"), "ok")
                 os.kill(p.pid, sig)
-                self.assertEqual(p.proc.wait(10), 0, Desk.log(p.proc))
+                self.assertEqual(p.proc.wait(END_TIMEOUT), 0, Desk.log(p.proc))
                 self.assertIn("close-request", p.events())
                 self.d.wait_for(lambda: not self.d.tray_icons(), what="the icon removed")
 

@@ -11,8 +11,9 @@ import unittest
 
 from harness import desk
 from harness.desk import Desk
-from harness.notes import BACK_COLOUR, NotesTest, blend
+from harness.notes import NotesTest
 from harness import tray as t
+from harness.constants import BACK_COLOUR, DOUBLE_CLICK_GAP, blend
 
 BODY = (6, 60)  # a note's own body, left of its text box, client pixels
 TRANSLUCENT = blend(BACK_COLOUR)
@@ -39,7 +40,7 @@ class DesktopPartsRestarted(NotesTest):
         self.assertNotEqual(daemon_pid(self.d, "tint2"), old_panel)
         icon = t.wait_docked(self.d, self.proc.pid, "the icon docked in the new panel\n" + Desk.log(self.proc), 15)
         # It answers: its menu's "Load" makes a note.
-        time.sleep(t.DOUBLE_CLICK_GAP)
+        time.sleep(DOUBLE_CLICK_GAP)
         self.d.click(*t.centre(icon["geometry"]), button=3)
         menu = t.wait_menu(self.d, self.proc.pid, what="the tray menu from the new panel\n" + Desk.log(self.proc))
         time.sleep(0.2)

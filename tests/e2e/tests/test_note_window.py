@@ -5,8 +5,8 @@ mouse, seen through the window manager and the screen."""
 import time
 import unittest
 
-from harness.notes import (ABOVE, CLOSE, HIDE, INK, NOTE_SIZE, OPACITY_150, ON_TOP, ROLL,
-                           REMINDERS, ROLLED_HEIGHT, SKIP_TASKBAR, NotesTest)
+from harness.notes import ABOVE, CLOSE, HIDE, INK, ON_TOP, ROLL, REMINDERS, SKIP_TASKBAR, NotesTest
+from harness.constants import NOTE_SIZE, OPACITY_150, ROLLED_HEIGHT
 
 # Where a note is taken hold of, in pixels of its client area: the form's
 # own body left of the text box, and the text box itself.

@@ -6,11 +6,10 @@ import os
 import unittest
 
 from harness.desk import Desk
-from harness.notes import (ABOVE, BACK_COLOUR, BORDER, COMMAND1, INK, LAUNCHER_SIZE, NOTE_SIZE,
-                           OPACITY_150, PICTURE1, PICTURE2, SKIP_TASKBAR, NotesTest, blend, darkest, program,
+from harness.notes import (ABOVE, BORDER, COMMAND1, INK, PICTURE1, PICTURE2, SKIP_TASKBAR, NotesTest, darkest, program,
                            px, region)
+from harness.constants import BACK_COLOUR, LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE, OPACITY_150, blend
 
-LAUNCHER_BLUE = (0x77, 0xBA, 0xF0)
 NOTE_ON_DESKTOP = blend(BACK_COLOUR)  # #FFFFC0 at 150/255 over #808080
 
 

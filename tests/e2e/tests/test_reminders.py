@@ -6,8 +6,7 @@ import math
 import time
 import unittest
 
-from harness.notes import (HIDE, LABEL4, OPTION1, OPTION2, REMINDERS, TEXT2, TEXT3,
-                           NotesTest)
+from harness.notes import HIDE, LABEL4, OPTION1, OPTION2, REMINDERS, TEXT2, TEXT3, NotesTest
 
 # Seconds from typing the time to its moment. Typing it and the steps after
 # (choose "Remind At", close the panel, hide the note) take about a second

@@ -7,7 +7,7 @@ behind brought back whole onto one that is there."""
 import unittest
 
 from harness.screens import LEFT, RIGHT, ScreensTest, corner, inside
-from harness.notes import NOTE_SIZE
+from harness.constants import NOTE_SIZE
 
 
 class PrimaryOnTheLeft(ScreensTest):

@@ -7,7 +7,8 @@ import os
 import unittest
 
 from harness.screens import LEFT, PANEL, ScreensTest, corner
-from harness.notes import COMMAND1, LAUNCHER_SIZE, NotesTest, px
+from harness.notes import COMMAND1, NotesTest, px
+from harness.constants import LAUNCHER_SIZE
 
 
 class PanelStartedLater(ScreensTest):

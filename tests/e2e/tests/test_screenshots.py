@@ -10,10 +10,9 @@ import unittest
 from collections import Counter
 
 from harness import desk
-from harness.notes import BACK_COLOUR, LAUNCHER_SIZE, NOTE_SIZE, blend
+from harness.constants import BACK_COLOUR, LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE, blend
 from runners import screenshots
 
-LAUNCHER_BLUE = (0x77, 0xBA, 0xF0)
 PICTURES = ("launcher.png", "notes.png", "tray-menu.png")
 SMALL = 64 * 1024  # bytes: a picture in the repository stays a few tens of KiB
 

@@ -13,7 +13,7 @@ import unittest
 
 from harness import desk
 from harness.desk import Desk
-from harness.notes import LAUNCHER_SIZE
+from harness.constants import LAUNCHER_SIZE
 
 SESSION = "nimbet"
 # Places in xsm's windows, from their client areas' top-left, on the test desk's fonts.

@@ -9,6 +9,7 @@ import unittest
 from harness import desk
 from harness.probe_client import FifoProbe
 from harness import tray as t
+from harness.constants import DOUBLE_CLICK_GAP, END_TIMEOUT
 
 SINGLE = ["MouseDown 1", "MouseUp 1", "Click 1"]
 # SingleClick comes 500 ms after the release; a broad window, as the machine
@@ -76,7 +77,7 @@ class ShellIconTest(desk.DeskTest):
         p.ask("visible", 1)
         self.icon(p)
         p.send("end")
-        self.assertEqual(p.proc.wait(10), 0, p.log())
+        self.assertEqual(p.proc.wait(END_TIMEOUT), 0, p.log())
         t.wait_undocked(self.d, p.pid, "the icon gone with the program")
 
     def test_tooltip_reaches_the_icon(self):
@@ -113,7 +114,7 @@ class ShellIconTest(desk.DeskTest):
         x, y = t.centre(self.icon(p)["geometry"])
         for round_ in (1, 2):  # the timer is stopped again after its event
             with self.subTest(round=round_):
-                time.sleep(t.DOUBLE_CLICK_GAP)
+                time.sleep(DOUBLE_CLICK_GAP)
                 mark = len(p.raised())
                 self.d.click(x, y)
                 got = p.raised_after(mark, 4, "the single click")
@@ -128,7 +129,7 @@ class ShellIconTest(desk.DeskTest):
     def test_double_click_raises_no_single_click(self):
         p = self.probe()
         x, y = t.centre(self.icon(p)["geometry"])
-        time.sleep(t.DOUBLE_CLICK_GAP)
+        time.sleep(DOUBLE_CLICK_GAP)
         mark = len(p.raised())
         self.d.double_click(x, y)
         got = p.raised_after(mark, 6, "the double click")
@@ -136,7 +137,7 @@ class ShellIconTest(desk.DeskTest):
         time.sleep(1.2)
         self.assertEqual([e for _, e in p.raised()[mark + 6:]], [])
         # The timer was left stopped: the next click is a single one again.
-        time.sleep(t.DOUBLE_CLICK_GAP)
+        time.sleep(DOUBLE_CLICK_GAP)
         self.d.click(x, y)
         got = p.raised_after(mark + 6, 4, "a single click after the double click")
         self.assertEqual([e for _, e in got], SINGLE + ["SingleClick 1"])
@@ -168,7 +169,7 @@ class ShellIconTest(desk.DeskTest):
                 for q in (p, late) if late else (p,):
                     icon = self.icon(q)
                     self.assertEqual(q.ask("traytip"), "Comes back")
-                    time.sleep(t.DOUBLE_CLICK_GAP)
+                    time.sleep(DOUBLE_CLICK_GAP)
                     mark = len(q.raised())
                     self.d.click(*t.centre(icon["geometry"]))
                     got = q.raised_after(mark, 4, "a click on the icon after the panel came back")

@@ -14,6 +14,7 @@ import unittest
 from harness import desk
 from harness.desk import Desk
 from harness import tray as t
+from harness.constants import DOUBLE_CLICK_GAP, END_TIMEOUT
 
 ITEM = "org.kde.StatusNotifierItem"
 MENU = ["Back Colour", "Text Colour", "-", "Load", "-", "Restore", "-", "Exit"]
@@ -71,7 +72,7 @@ class StatusTrayMenu(desk.DeskTest):
 
     def open_menu(self, shot=None):
         d = self.d
-        time.sleep(t.DOUBLE_CLICK_GAP)
+        time.sleep(DOUBLE_CLICK_GAP)
         d.click(*t.centre(self.place), button=3)
         menu = d.wait_for(lambda: self.menus_on_screen(), what="the panel's menu for the icon")[0]
         x, y, w, h = t.wait_stable(lambda: d.geometry(menu))
@@ -113,7 +114,7 @@ class StatusTrayMenu(desk.DeskTest):
         p = self.start_program()
         for button in (1, 2):
             with self.subTest(button=button):
-                time.sleep(t.DOUBLE_CLICK_GAP)
+                time.sleep(DOUBLE_CLICK_GAP)
                 d.click(*t.centre(self.place), button=button)
                 time.sleep(1.0)
                 self.assertEqual(self.menus_on_screen(), [])
@@ -133,7 +134,7 @@ class StatusTrayMenu(desk.DeskTest):
         self.assertIn(self.launcher, d.client_windows(p.pid))
         self.assertEqual(d.frame_geometry(self.launcher), place)
         self.choose("Exit")
-        self.assertEqual(p.wait(10), 0, Desk.log(p))
+        self.assertEqual(p.wait(END_TIMEOUT), 0, Desk.log(p))
         d.wait_for(lambda: d.status_items() == [], what="the item unregistered, now %s" % d.status_items())
 
     def test_the_item_comes_back_after_a_panel_restart(self):
@@ -172,7 +173,7 @@ class StatusTrayMenu(desk.DeskTest):
             with self.subTest(signal=sig.name):
                 p = self.start_program()
                 os.kill(p.pid, sig)
-                self.assertEqual(p.wait(10), 0, Desk.log(p))
+                self.assertEqual(p.wait(END_TIMEOUT), 0, Desk.log(p))
                 d.wait_for(lambda: d.status_items() == [], what="the item unregistered, now %s" % d.status_items())
 
 
@@ -218,7 +219,7 @@ class NoTray(desk.DeskTest):
                    what="the icon docked once a tray runs\n" + Desk.log(p))
         d.wait_for(lambda: launcher not in d.client_list(), what="the launcher hidden once the icon shows")
         os.kill(p.pid, signal.SIGTERM)
-        self.assertEqual(p.wait(10), 0, Desk.log(p))
+        self.assertEqual(p.wait(END_TIMEOUT), 0, Desk.log(p))
 
     def test_a_tray_gone_for_good_brings_the_hidden_launcher_back_minimized(self):
         d = self.d
@@ -262,7 +263,7 @@ class NoTray(desk.DeskTest):
                 d.wait_for(lambda: launcher not in d.client_list(), what="the launcher hidden once the icon shows")
         self.assertNotIn("no notification area found", Desk.log(p))
         os.kill(p.pid, signal.SIGTERM)
-        self.assertEqual(p.wait(10), 0, Desk.log(p))
+        self.assertEqual(p.wait(END_TIMEOUT), 0, Desk.log(p))
 
 
 if __name__ == "__main__":
