@@ -19,6 +19,7 @@ import platform
 import re
 import shutil
 import signal
+import string
 import subprocess
 import sys
 import tempfile
@@ -34,75 +35,9 @@ from harness.notes import ABOVE, CLOSE, HIDE, LABEL4, OPTION2, REMINDERS, ROLL, 
 from harness.constants import (BACK_COLOUR, DOUBLE_CLICK_GAP, END_TIMEOUT, LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE,
                                OPACITY_150, ROLLED_HEIGHT, blend)
 
-NOTES = [
-    "Input: xdotool on the X11 desks. On the Wayland desks from the compositor's side, since "
-    "xdotool's input stays inside XWayland and never moves the compositor's own pointer, which "
-    "its moves and resizes follow (`tests/e2e/harness/wayland_input.py`): on sway a virtual pointer "
-    "(`zwlr_virtual_pointer_manager_v1`), on mutter and gnome-shell a remote-desktop session "
-    "(`org.gnome.Mutter.RemoteDesktop`, relative motion from the bottom-left corner). kwin_wayland "
-    "5.27's virtual back end lists no `org_kde_kwin_fake_input` here, not even with "
-    "`KWIN_WAYLAND_NO_PERMISSION_CHECKS=1`: its drag and grip get xdotool's input, which KWin's "
-    "pointer does not follow.",
-    "A note's drag starts at the first motion with the button down; sway then moves the window "
-    "from where its pointer is when the request arrives, so that first motion (1 px in the "
-    "scenario) is not followed.",
-    "sway's grip after a drag: the motions that reach the note before sway takes the pointer "
-    "used to ask for a second move, which sway began after the first had ended and followed "
-    "until the next button release, so the grip's press moved the note. The program now hands "
-    "one move or resize to the window manager per press; sway passes the release that ends its "
-    "move to XWayland.",
-    "sway keeps a floating window at least 75 x 50 (`floating_minimum_size`): rolled up, a "
-    "note is 50 px high, and the program, which takes a note for rolled up only at exactly its "
-    "rolled height, no longer does: a second press rolls it up again instead of down. The "
-    "scenario then sizes the note back through sway's IPC, so that the reminder step has the "
-    "whole note (its panel's close label lies below 50 px).",
-    "sway rewrites `_NET_WM_STATE` to its own states: skip-taskbar is gone (it has no task "
-    "list of its own). It draws no `_NET_WM_WINDOW_OPACITY`; the program sets sway's own "
-    "opacity of the window through its IPC.",
-    "What is drawn is read with `import` on X11, with grim on sway and through the shell's "
-    "screenshot interface on gnome-shell; XWayland's root cannot be read on kwin_wayland and "
-    "mutter, so their opacity and the reminder step that looks for the panel are not measured.",
-    "A status-notifier tray on an X11 desk (xfce4-panel) is driven by xdotool and the "
-    "keyboard in `tests/e2e/tests/test_tray_menu_status.py`; see Tray menus. On waybar the scenario "
-    "right-clicks the icon with the compositor's pointer, reads the menu the bar draws off the "
-    "screen, chooses Load, and later Exit. On gnome-shell it does the same with the keyboard "
-    "of the remote-desktop session (Ctrl+Alt+Tab to the top bar, Right, Right, Space; Down and "
-    "Return in the menu).",
-    "gnome-shell starts in its overview, which leaves out the windows kept off the task list: "
-    "the launcher is not drawn there, and the click meant for Create closed the overview instead "
-    "in some runs; the remote-desktop pointer's first motion opened it again. The desk leaves the "
-    "overview with Escape before each click and drag (the shell's `OverviewActive` property "
-    "tells; set through it, the overview came back). On mutter and gnome-shell a press waits until "
-    "XWayland has the pointer where it was sent.",
-    "keep-above: by the note's strip button, then at creation (the launcher's on-top box ticked, "
-    "a note made, read, closed, the box cleared).",
-    "opacity on gnome-shell: mutter 43 draws an XWayland window opaque when its "
-    "`_NET_WM_WINDOW_OPACITY` was written before the map (an `xmessage` and the tests' colour "
-    "window given the property after their map were drawn at 150/255 in the same screenshot, the "
-    "colour window given it before its map opaque); the program writes the property again, "
-    "unchanged, once the window is on the screen.",
-    "KDE Plasma, MATE: the panel draws the program's status-notifier item and its exported menu; the "
-    "scenario finds the icon by its own colours in the panel, right-clicks it with xdotool, reads the menu "
-    "off the screen, chooses Load, then minimizes the launcher (the program hides it) and chooses Restore, "
-    "and later Exit. Cinnamon's tray takes XEmbed icons only: the menu there is the program's own.",
-    "Reminder seen: the note (keep-above released) is hidden till a \"Remind At\" a few seconds ahead, an "
-    "xmessage of #4060A0 is put over its place and clicked, so that it is the active window; when the "
-    "reminder fires, the note must be above it in `_NET_CLIENT_LIST_STACKING` and among the root's "
-    "children, drawn over it (the note's colour blended over #4060A0: #B0BEB3), and xmessage must still "
-    "be the active window with the input focus.",
-    "Focus after Close / Hide / colour dialog: with only the launcher shown, the text-colour swatch clicked "
-    "and its colour dialog closed with Escape, then with Return; two notes made, a click into the second's "
-    "text, then from the keyboard Ctrl+Tab, Tab, Space (its Close); then Ctrl+Tab, Tab, Tab, Tab, Space "
-    "(Hide Till Reminder) on the note that took the focus. After each, the window that has the X input "
-    "focus (`xdotool getwindowfocus`) and `_NET_ACTIVE_WINDOW` must be the launcher, the other note, the "
-    "launcher; the cell names the window that got it. The keys of the second step reach the note only "
-    "if it really has the focus. – where no key reaches the program's windows at all.",
-    "two screens: the same X11 desk again on Xorg's dummy driver, DUMMY0 1280 x 800 the primary and "
-    "DUMMY1 1024 x 768 right of it, its panel on the primary: the launcher beside that panel; a note moved "
-    "onto DUMMY1 (xdotool) and DUMMY1 turned off (xrandr); DUMMY1 on again as the primary, the launcher "
-    "beside the panel there.",
-]
 FOCUS_ROW = "focus after Close / Hide / colour dialog"
+# The section it writes, its prose and its place for the figures.
+TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktops.md.in")
 BEGIN = "<!-- desktops:begin (written by make desktops) -->"
 END = "<!-- desktops:end -->"
 STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
@@ -1236,25 +1171,28 @@ def kept_columns(text):
     return columns, versions
 
 
+def template_lines():
+    """The matrix section's template from its begin marker on, each line
+    that starts with two spaces joined to the one before it."""
+    lines = []
+    with open(TEMPLATE, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("  ") and lines:
+                lines[-1] += " " + line[2:]
+            else:
+                lines.append(line)
+    return lines[lines.index(BEGIN):]
+
+
 def matrix(columns, versions, command):
-    lines = [BEGIN, "", "## Desktop matrix", "",
-             "Measured on %s by `%s`; %s, Debian %s, %s." % (
-                 time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), command, platform.machine(),
-                 open("/etc/debian_version").read().strip() if os.path.exists("/etc/debian_version") else "?",
-                 "%d cores" % os.cpu_count()),
-             "Each X11 desktop runs on Xvfb 1024 x 768 at 96 dpi, each Wayland one headless at 1024 x 768 "
-             "with XWayland; the root #808080 where the desktop paints it. ✔ as designed, ✗ not, – not "
-             "offered by the desktop or not measured. The runs row: how many times the scenario ran on "
-             "the desk, and when; with more than one, each cell says in how many runs the step went as "
-             "designed, and ✔ means in all of them. A desk not run that time keeps its column.", ""]
-    lines.append("| step | " + " | ".join(name for name, _ in columns) + " |")
-    lines.append("|---" * (len(columns) + 1) + "|")
-    lines.append("| %s | %s |" % (RUNS_ROW, " | ".join(res.get(RUNS_ROW, "") for _, res in columns)))
+    table = ["| step | " + " | ".join(name for name, _ in columns) + " |", "|---" * (len(columns) + 1) + "|",
+             "| %s | %s |" % (RUNS_ROW, " | ".join(res.get(RUNS_ROW, "") for _, res in columns))]
     for s in STEPS:
-        lines.append("| %s | %s |" % (s, " | ".join(mark(res.get(s)) for _, res in columns)))
-    lines += ["", "Versions: " + "; ".join(versions) + ".", ""]
-    lines += ["How to read it:", ""] + ["- " + n for n in NOTES] + ["", END]
-    return "\n".join(lines) + "\n"
+        table.append("| %s | %s |" % (s, " | ".join(mark(res.get(s)) for _, res in columns)))
+    debian = open("/etc/debian_version").read().strip() if os.path.exists("/etc/debian_version") else "?"
+    return string.Template("\n".join(template_lines()) + "\n").substitute(
+        measured=time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), command=command, machine=platform.machine(),
+        debian=debian, cores=os.cpu_count(), table="\n".join(table), versions="; ".join(versions))
 
 
 def write_doc(path, section):
