@@ -209,7 +209,7 @@ class NotesTest(desk.DeskTest):
         """Replace a panel text box's text, as a person does: click into it,
         select all of it, type."""
         self.panel_click(note, field, dx=px(field[2]) // 2, dy=px(field[3]) // 2)
-        time.sleep(0.1)
+        time.sleep(0.1)  # a person's pause between the click and the keys
         self.d.key("ctrl+a")
         self.d.type_text(text)
 

@@ -60,7 +60,7 @@ class Program:
     def keys(self, *keys):
         """Opens the menu and presses the keys in it."""
         menu = self.open_menu()[0]
-        time.sleep(0.2)
+        time.sleep(0.2)  # a menu's keyboard grab cannot be seen from outside: a moment for it
         self.d.key(*keys)
         return menu
 

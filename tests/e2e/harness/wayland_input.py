@@ -195,6 +195,7 @@ class MutterPointer:
 def drag(pointer, x0, y0, x1, y1, steps=8, button=1, pause=0.03, nudge=(0, 0)):
     """Press at (x0, y0), move in steps (the first by `nudge` alone, then on
     the line to the end), release at (x1, y1)."""
+    # The motion's pace, as a hand gives it.
     pointer.move(x0, y0)
     time.sleep(pause)
     pointer.button(button, True)

@@ -250,8 +250,7 @@ class Scenario:
         self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
         hidden = time.time() < moment
         self.d.wait_for(lambda: self.d.mapped(note), moment - time.time() + 10, what="the note back")
-        time.sleep(0.5)
-        after = self.d.geometry(note)
+        after = t.wait_stable(lambda: self.d.geometry(note))  # where the window manager leaves it
         ok = hidden and after == before
         return ok, "back %s%s" % ("in place" if after == before else "at %s, was %s" % (fmt(after), fmt(before)),
                                   "" if hidden else " (hidden too late to tell)")
@@ -792,7 +791,7 @@ class WaylandDesk(Desk):
             if self.compositor_name == "gnome-shell":
                 self.pointer()  # its session puts an indicator of its own into the bar
                 self.pointer().move(self.screen[0] // 2, self.screen[1] // 2)  # its first motion
-                time.sleep(0.5)
+                time.sleep(0.5)  # the overview's answer to that motion, which nothing outside tells
                 self.leave_overview()
             time.sleep(2)  # the bar drawn
             if self.compositor_name == "gnome-shell":
@@ -920,7 +919,7 @@ class WaylandDesk(Desk):
         p = self.pointer()
         for combo in combos:
             keys = [self.KEYSYMS[k] for k in combo.split("+")]
-            for k in keys:
+            for k in keys:  # at a typist's pace
                 p.key(k, True)
                 time.sleep(0.05)
             for k in reversed(keys):
@@ -934,7 +933,7 @@ class WaylandDesk(Desk):
             self.pointer_to(x, y)
         else:
             p.move(x, y)
-        time.sleep(0.05)
+        time.sleep(0.05)  # a click's pace
         p.button(button, True)
         time.sleep(0.05)
         p.button(button, False)

@@ -7,7 +7,6 @@ NIMBET_BIN set to that build's program."""
 
 import os
 import signal
-import time
 import unittest
 
 from harness import desk
@@ -36,7 +35,7 @@ class LeakAtEnd(desk.DeskTest):
         self.d.click(x + TEXT[0], y + TEXT[1])
         self.d.type_text("leak check " * 20)
         self.d.x.client_message(notes[2], "_NET_CLOSE_WINDOW", [0, 2])
-        time.sleep(1)
+        self.d.wait_for(lambda: not self.d.exists(notes[2]), what="the note closed by the window manager")
 
     def test_the_end_is_leak_checked_and_clean(self):
         cases = [

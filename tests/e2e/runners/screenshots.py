@@ -93,7 +93,7 @@ def main(out):
         second = s.create_note()
         place(d, second, nx + nw // 2 + GAP, ny)
         s.press_title_button(second, REMINDERS)
-        time.sleep(0.3)
+        d.wait_for(lambda: s.panel_shown(second), 5, what="the reminder panel")
         s.panel_click(second, OPTION1)
         shoot(d, around(d.geometry(note), d.geometry(second), margin=20), os.path.join(out, "notes.png"))
 

@@ -242,7 +242,7 @@ class Accessibility(NotesTest):
                         what="the note's frame announced as showing: %s" % events)
         self.d.wait_for(lambda: "_NET_WM_STATE_DEMANDS_ATTENTION" in self.d.net_wm_state(note), 5,
                         what="the note asking for attention: %s" % (self.d.net_wm_state(note),))
-        # The focus stayed where the user had it.
+        # The focus stayed where the user had it, also a while later.
         time.sleep(0.5)
         self.assertEqual(self.d.active_window(), self.launcher)
         self.screenshot("back", note)

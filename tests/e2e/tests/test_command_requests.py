@@ -117,7 +117,7 @@ class CommandRequests(desk.DeskTest):
         # It takes the launcher's settings of the moment: on top once ticked.
         lx, ly, _, _ = d.geometry(launcher)
         d.click(lx + px(CHECK1[0]) + 7, ly + px(CHECK1[1]) + px(CHECK1[3]) // 2)
-        time.sleep(0.3)
+        time.sleep(0.3)  # the tick, which shows nowhere outside, taken before the request
         self.assertEqual(self.ask("--new-note"), (0, ""))
         second = [w for w in self.wait_notes(p, 2) if w != first][0]
         d.wait_for(lambda: ABOVE in (d.net_wm_state(second) or []), what="the second note on top")
@@ -128,7 +128,7 @@ class CommandRequests(desk.DeskTest):
         with Desk("none", compositor=False) as other:
             r = other.run(["nimbet-note", "--quit"], check=False, env=self.env, timeout=20)
             self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
-        time.sleep(0.3)
+        time.sleep(0.3)  # a while in which it must not end
         self.assertIsNone(p.poll())
 
         # Ended as "Exit" ends it, every note with it; the start that asked
@@ -141,7 +141,7 @@ class CommandRequests(desk.DeskTest):
         d = self.d
         # --quit starts nothing, and leaves nothing that holds the desktop.
         self.assertEqual(self.ask("--quit"), (0, ""))
-        time.sleep(0.5)
+        time.sleep(0.5)  # a while in which nothing may start
         self.assertTrue(self.nothing_runs())
 
         # --new-note starts the program and makes that one note.
@@ -149,12 +149,12 @@ class CommandRequests(desk.DeskTest):
         self.launcher_of(p)
         note = self.wait_notes(p, 1)[0]
         d.wait_for(lambda: d.mapped(note), what="the note shown")
-        time.sleep(0.5)
+        time.sleep(0.5)  # a while in which no second note may come
         self.assertEqual(len(self.notes_of(p)), 1)
         self.assertIsNone(p.poll(), Desk.log(p))
         # A plain start hands over to it, makes no note.
         self.assertEqual(self.ask(), (0, ""))
-        time.sleep(0.3)
+        time.sleep(0.3)  # a while in which no note may come
         self.assertEqual(len(self.notes_of(p)), 1)
         self.assertEqual(self.ask("--quit"), (0, ""))
         self.ended(p)

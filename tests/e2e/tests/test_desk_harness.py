@@ -129,7 +129,7 @@ class CompositorAndWindows(HarnessTest):
                     if compositor:
                         d.wait_for(lambda: d.colour_near(d.pixel(150, 150), expected), what="the blend")
                     else:
-                        time.sleep(0.3)
+                        time.sleep(0.3)  # a while in which nothing may blend it
                     self.assertTrue(d.colour_near(d.pixel(150, 150), expected), d.pixel(150, 150))
                     self.assertTrue(d.colour_near(d.pixel(99, 99), BACKGROUND, 0))  # just outside
                     self.assertEqual(d.geometry(w), (100, 100, 200, 150))
@@ -207,7 +207,7 @@ print(d.display, flush=True)
 if sys.argv[1] == "raise":
     with d:
         raise RuntimeError("a failing test")
-time.sleep(60)
+time.sleep(60)  # held until the test ends it
 """
 
     def run_child(self, how):

@@ -86,6 +86,7 @@ class DeskChecks:
         left, top, _, _ = self.work_area()
         for _ in range(3):
             gx, gy = self.grip_centre(note)
+            # Pauses in which nothing may size the note.
             self.d.click(gx, gy)
             time.sleep(0.3)
             self.d.move(gx - 60, gy - 50)

@@ -81,7 +81,7 @@ class WindowManagerHints(SeamTest):
         # EWMH: a user time of 0 asks the window manager not to activate the window on map.
         holder = (self.d.cardinals(w, "_NET_WM_USER_TIME_WINDOW") or [w])[0]
         self.assertEqual(self.d.cardinals(holder, "_NET_WM_USER_TIME"), [0])
-        time.sleep(0.3)
+        time.sleep(0.3)  # a while in which the map must not activate it
         self.assertEqual(self.d.active_window(), other)
 
     def test_opacity_is_written_exactly_and_drawn(self):
@@ -198,7 +198,7 @@ class OwnMoveWithoutWindowManager(SeamTest):
                                 what="geometry %s, now %s" % (expected, self.d.geometry(w)))
                 # The button is up: the window stays put when the pointer moves on.
                 self.d.move(600, 600)
-                time.sleep(0.2)
+                time.sleep(0.2)  # a while in which it must not follow
                 self.assertEqual(self.d.geometry(w), expected)
                 self.d.kill(p.proc)
                 self.started.remove(p)
@@ -266,7 +266,7 @@ class TrayIcon(SeamTest):
                 mark = len(p.events())
                 act()
                 self.assertEqual(self.messages(p, mark, len(expected)), expected)
-                time.sleep(0.3)
+                time.sleep(0.3)  # a while in which no more may come
                 self.assertEqual(len(p.events()), mark + len(expected), p.events()[mark:])
 
     def test_modal_menu_from_a_right_click(self):
@@ -279,7 +279,7 @@ class TrayIcon(SeamTest):
                 mark = len(p.events())
                 self.d.click(cx, cy, 3)
                 self.d.wait_for(lambda: len(self.d.windows(p.pid)) > before, what="the menu shown")
-                time.sleep(0.2)
+                time.sleep(0.2)  # its keyboard grab, which nothing outside shows
                 self.d.key(*keys)
                 self.assertEqual(p.events_after(mark, 3, "the menu's choice"), ["tray 516", "tray 517", chosen])
                 self.d.wait_for(lambda: len(self.d.windows(p.pid)) == before, what="the menu closed")
@@ -334,7 +334,7 @@ class DialogsAndTimers(SeamTest):
                 tag = p.send("menu")
                 p.wait_answer(tag)
                 self.d.wait_for(lambda: len(self.d.windows(p.pid)) > before, what="the menu shown")
-                time.sleep(0.2)
+                time.sleep(0.2)  # its keyboard grab, which nothing outside shows
                 self.d.key(*keys)
                 self.assertEqual(p.wait_answer(tag, 2), chosen)
                 self.d.wait_for(lambda: len(self.d.windows(p.pid)) == before, what="the menu closed")
@@ -349,7 +349,7 @@ class DialogsAndTimers(SeamTest):
                 p.wait_answer(tag)
                 dialog = self.d.wait_for(lambda: self.d.client_windows(p.pid), what="the dialog")[0]
                 self.d.wait_for(lambda: self.d.active_window() == dialog, what="the dialog focused")
-                time.sleep(0.2)
+                time.sleep(0.2)  # the focus inside the dialog, which nothing outside shows
                 self.d.key(key)
                 self.assertEqual(p.wait_answer(tag, 2), answer)
                 self.d.wait_for(lambda: not self.d.client_windows(p.pid), what="the dialog closed")
@@ -359,7 +359,7 @@ class DialogsAndTimers(SeamTest):
         tag = p.send("timers")
         self.assertEqual(p.wait_answer(tag), "started")
         self.assertEqual(p.wait_answer(tag, 2), "first 3 second 2")
-        time.sleep(0.2)
+        time.sleep(0.2)  # a while in which neither may tick
         self.assertEqual(len(p.answers(tag)), 2)  # neither ticks again
 
 

@@ -43,7 +43,7 @@ class DesktopPartsRestarted(NotesTest):
         time.sleep(DOUBLE_CLICK_GAP)
         self.d.click(*t.centre(icon["geometry"]), button=3)
         menu = t.wait_menu(self.d, self.proc.pid, what="the tray menu from the new panel\n" + Desk.log(self.proc))
-        time.sleep(0.2)
+        time.sleep(0.2)  # the menu's keyboard grab, which nothing outside shows
         self.d.key("Down", "Down", "Down", "Return")  # Load
         self.d.wait_for(lambda: not self.d.mapped(menu), what="the menu closed")
         self.d.wait_for(lambda: len(self.mapped_windows()) == 2, what="a note from Load\n" + Desk.log(self.proc))
@@ -54,7 +54,7 @@ class DesktopPartsRestarted(NotesTest):
         self.assert_drawn_translucent(before, "before")
         os.killpg(daemon_pid(self.d, "picom"), signal.SIGTERM)
         self.d.wait_for(lambda: self.d.x.selection_owner("_NET_WM_CM_S0") == 0, what="the compositor gone")
-        time.sleep(1)
+        time.sleep(1)  # a while without a compositor
         self.assertTrue(self.alive(), Desk.log(self.proc))
         self.d.start(["picom", "--backend", "xrender", "--config", "/dev/null"], name="picom-again")
         self.d.wait_for(lambda: self.d.x.selection_owner("_NET_WM_CM_S0") != 0, what="the compositor back")

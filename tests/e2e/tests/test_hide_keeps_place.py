@@ -23,7 +23,8 @@ class HideKeepsPlace(NotesTest):
 
     def restart_openbox(self):
         self.d.run(["openbox", "--restart"])
-        # openbox lets go of every window, execs itself and takes them back.
+        # openbox lets go of every window, execs itself and takes them back;
+        # its check window may come back with the same id, so the exec is given a second.
         time.sleep(1.0)
         self.d.wait_for(lambda: "window id" in self.wm_check(), 10, what="openbox back after its restart")
 

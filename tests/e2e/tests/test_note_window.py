@@ -34,7 +34,7 @@ class Dragging(NotesTest):
                 # The button is up: the pointer crossing the note leaves it be.
                 self.d.move(sx + tx - x0 + 20, sy + ty - y0 + 10)
                 self.d.move(sx + tx - x0 - 20, sy + ty - y0 - 10)
-                time.sleep(0.3)
+                time.sleep(0.3)  # a while in which the hover must not move it
                 self.assertEqual(self.d.geometry(note), (tx, ty, w, h), "moved by a hover")
 
     def test_a_right_button_drag_moves_nothing(self):
@@ -44,9 +44,9 @@ class Dragging(NotesTest):
                 before = self.d.geometry(note)
                 sx, sy = self.client_point(note, cx, cy)
                 self.d.drag(sx, sy, sx + 90, sy + 70, button=3, steps=8)
-                time.sleep(0.3)
+                time.sleep(0.3)  # the menu, if any: the body shows none
                 self.d.key("Escape")  # the text box's own context menu
-                time.sleep(0.2)
+                time.sleep(0.2)  # a while in which nothing may move
                 self.assertEqual(self.d.geometry(note), before)
                 self.assertTrue(self.d.mapped(note))
 
@@ -83,7 +83,7 @@ class TitleStrip(NotesTest):
         self.wait_geometry(note, (x, y, w, h + 40), "made taller")
         self.press_title_button(note, ROLL)
         self.wait_geometry(note, (x, y, w, ROLLED_HEIGHT), "rolled up")
-        time.sleep(0.3)  # the window manager keeps it so
+        time.sleep(0.3)  # the window manager keeps it so a while later
         self.assertEqual(self.d.geometry(note), (x, y, w, ROLLED_HEIGHT))
         # Rolled up, the strip is still there to roll it down again.
         self.assertGreater(self.ink(*self.title_button_box(note, ROLL)), INK)
@@ -109,7 +109,7 @@ class TitleStrip(NotesTest):
         other = self.create_note()
         self.press_title_button(note, HIDE)
         self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
-        time.sleep(0.3)
+        time.sleep(0.3)  # a while in which the window must stay
         self.assertTrue(self.d.exists(note), "the hidden note's window is gone")
         self.assertEqual(self.d.x.map_state(note), 0)
         self.assertTrue(self.alive())
@@ -121,7 +121,7 @@ class TitleStrip(NotesTest):
         other = self.create_note()
         self.press_title_button(note, CLOSE)
         self.d.wait_for(lambda: not self.d.exists(note), 5, what="the note's window destroyed")
-        time.sleep(0.3)
+        time.sleep(0.3)  # a while in which the rest must stay
         self.assertTrue(self.alive())
         self.assertEqual(sorted(self.mapped_windows()), sorted([self.launcher, other]))
         self.assertEqual(self.d.geometry(other)[2:], NOTE_SIZE)

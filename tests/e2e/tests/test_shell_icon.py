@@ -58,7 +58,7 @@ class ShellIconTest(desk.DeskTest):
 
     def test_visible_docks_the_icon_and_hidden_removes_it(self):
         p = self.probe(visible=False)
-        time.sleep(0.5)
+        time.sleep(0.5)  # a while in which it must not dock
         self.assertEqual(self.d.tray_icons_of(p.pid), [], "docked before Visible was set")
         panel = self.d.panel_geometry()
         for round_ in (1, 2):
@@ -67,7 +67,7 @@ class ShellIconTest(desk.DeskTest):
                 p.ask("visible", 1)  # a second True adds nothing
                 icon = self.icon(p)
                 self.assertTrue(t.inside(panel, icon["geometry"]), (panel, icon))
-                time.sleep(0.3)
+                time.sleep(0.3)  # a while in which no second icon may dock
                 self.assertEqual(len(self.d.tray_icons_of(p.pid)), 1)
                 p.ask("visible", 0)
                 t.wait_undocked(self.d, p.pid)
@@ -123,7 +123,7 @@ class ShellIconTest(desk.DeskTest):
                 low, high = SINGLE_CLICK_DELAY_MS
                 self.assertTrue(low <= single_ms - click_ms <= high, "SingleClick %d ms after Click"
                                 % (single_ms - click_ms))
-                time.sleep(0.8)
+                time.sleep(0.8)  # a while in which no more may come
                 self.assertEqual(len(p.raised()), mark + 4, p.raised()[mark:])
 
     def test_double_click_raises_no_single_click(self):
@@ -134,7 +134,7 @@ class ShellIconTest(desk.DeskTest):
         self.d.double_click(x, y)
         got = p.raised_after(mark, 6, "the double click")
         self.assertEqual([e for _, e in got], SINGLE + ["DblClick 1", "MouseUp 1", "Click 1"])
-        time.sleep(1.2)
+        time.sleep(1.2)  # past the single-click delay: nothing more may come
         self.assertEqual([e for _, e in p.raised()[mark + 6:]], [])
         # The timer was left stopped: the next click is a single one again.
         time.sleep(DOUBLE_CLICK_GAP)
@@ -162,7 +162,7 @@ class ShellIconTest(desk.DeskTest):
                     late = self.probe(visible=False)
                     late.ask("tip", "Comes back")
                     late.ask("visible", 1)
-                    time.sleep(0.5)
+                    time.sleep(0.5)  # a while with no tray
                     self.d.start_panel()
                 else:
                     change()

@@ -89,7 +89,7 @@ class TimeZone(NotesTest):
         self.assertLess(time.time(), moment - 4, "too slow to hide the note in time")
 
         # In the old zone nothing is due: a few ticks pass with the note hidden.
-        time.sleep(2)
+        time.sleep(2)  # those ticks
         self.assertFalse(d.mapped(note))
         self.replace_zone(AFTER[0])
         changed = time.time()

@@ -46,7 +46,7 @@ class TrayMenuTest(desk.DeskTest):
         # Dismissed, it runs nothing.
         self.d.key("Escape")
         self.closed(menu)
-        time.sleep(0.5)
+        time.sleep(0.5)  # a while in which nothing may run
         self.assertEqual(p.windows(), [p.launcher])
 
         # "Load" maps a note.
@@ -61,7 +61,7 @@ class TrayMenuTest(desk.DeskTest):
             with self.subTest(round=round_):
                 self.d.run(["xdotool", "windowminimize", str(p.launcher)])
                 self.d.wait_for(lambda: not self.d.mapped(p.launcher), what="the launcher hidden")
-                time.sleep(0.3)
+                time.sleep(0.3)  # a while in which the note must stay
                 self.assertTrue(self.d.mapped(note))
                 self.assertEqual(len(t.docked(self.d, p.pid)), 1)
                 self.closed(p.choose(RESTORE))

@@ -85,7 +85,7 @@ class StatusTrayMenu(desk.DeskTest):
 
     def choose(self, command):
         menu, _ = self.open_menu()
-        time.sleep(0.2)
+        time.sleep(0.2)  # the menu's keyboard grab, which nothing outside shows
         self.d.key(*(["Down"] * DOWNS[command]), "Return")
         self.d.wait_for(lambda: menu not in self.menus_on_screen(), what="the menu closed")
 
@@ -116,7 +116,7 @@ class StatusTrayMenu(desk.DeskTest):
             with self.subTest(button=button):
                 time.sleep(DOUBLE_CLICK_GAP)
                 d.click(*t.centre(self.place), button=button)
-                time.sleep(1.0)
+                time.sleep(1.0)  # a while in which no menu may open
                 self.assertEqual(self.menus_on_screen(), [])
                 self.assertEqual(t.menus(d, p.pid), [])
                 self.assertEqual(d.client_windows(p.pid), [self.launcher])
@@ -130,9 +130,8 @@ class StatusTrayMenu(desk.DeskTest):
                            what="a note made by Load\n" + Desk.log(p))
         self.assertEqual(len(notes), 1, notes)
         self.choose("Restore")
-        time.sleep(0.5)
-        self.assertIn(self.launcher, d.client_windows(p.pid))
-        self.assertEqual(d.frame_geometry(self.launcher), place)
+        d.wait_for(lambda: self.launcher in d.client_windows(p.pid), what="the launcher restored")
+        self.assertEqual(t.wait_stable(lambda: d.frame_geometry(self.launcher)), place)
         self.choose("Exit")
         self.assertEqual(p.wait(END_TIMEOUT), 0, Desk.log(p))
         d.wait_for(lambda: d.status_items() == [], what="the item unregistered, now %s" % d.status_items())
@@ -200,7 +199,7 @@ class NoTray(desk.DeskTest):
                 d.run(["xdotool", "windowminimize", str(launcher)])
                 d.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in (d.net_wm_state(launcher) or []),
                            what="the launcher minimized, now %s" % d.net_wm_state(launcher))
-                time.sleep(0.5)
+                time.sleep(0.5)  # a while in which it must stay managed
                 self.assertIn(launcher, d.client_list(), "still managed, not withdrawn")
                 self.assertIn("_NET_WM_STATE_HIDDEN", d.net_wm_state(launcher))
                 d.run(["xdotool", "windowactivate", str(launcher)])
@@ -254,7 +253,7 @@ class NoTray(desk.DeskTest):
                 d.wait_for(lambda: d.frame_geometry(launcher) == place, what="the launcher in its place")
                 d.run(["xdotool", "windowminimize", str(launcher)])
                 d.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in (d.net_wm_state(launcher) or []), what="minimized")
-                time.sleep(0.5)
+                time.sleep(0.5)  # a while in which it must stay listed
                 self.assertIn(launcher, d.client_list(), "kept on the list while there is no tray")
                 # A tray again: the icon docks and the minimized launcher hides.
                 tray = d.start(["tint2", "-c", "/etc/xdg/tint2/tint2rc"], name="tint2")
