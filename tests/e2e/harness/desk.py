@@ -31,9 +31,8 @@ import unittest
 from . import desk_kinds
 from .desk_input import DeskInput
 from .constants import SCREEN
-# wm_ready also for the tests, as desk.wm_ready.
-from .desk_ready import screen_pixel, wait_for, wm_ready, workarea  # noqa: F401
-from .xwire import XConn, XError  # noqa: F401 - XError is caught by the tests as desk.XError
+from .desk_ready import screen_pixel, wait_for, workarea
+from .xwire import XConn, XError
 
 # tests/e2e: on PYTHONPATH for every script run from it, and home of testdesk.sh.
 E2E = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

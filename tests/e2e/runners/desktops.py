@@ -27,6 +27,7 @@ import time
 
 from harness import desk
 from harness.desk import Desk
+from harness.desk_ready import wm_ready
 from harness import tray as t
 from harness import reminder_seen
 from harness import focus_handoff
@@ -782,7 +783,7 @@ class WaylandDesk(Desk):
             env=dict(env, DISPLAY=self.display), capture_output=True, timeout=20).returncode == 0, 60,
             what="XWayland letting root in")
         desk.wait_for(lambda: desk.XConn(self.display), 20, what="XWayland")
-        desk.wait_for(lambda: desk.wm_ready(self.x), 30, what="the window manager")
+        desk.wait_for(lambda: wm_ready(self.x), 30, what="the window manager")
         if self.bar == "waybar":
             self.start_waybar(home, runtime)
         if self.compositor_name == "mutter":

@@ -12,6 +12,7 @@ import unittest
 from harness import desk
 from harness.constants import BACKGROUND, BLUE, BLUE_AT_150, LAUNCHER_BLUE, OPACITY_150
 from harness.desk import Desk
+from harness.desk_ready import wm_ready
 
 DESK_PROGRAMS = ("Xvfb", "openbox", "tint2", "picom", "xfwm4", "xfce4-panel", "wrapper-2.0", "dbus-daemon",
                  "xfconfd", "at-spi-bus-launcher", "at-spi2-registryd")
@@ -78,7 +79,7 @@ class DesktopLayout(HarnessTest):
                     self.assertEqual(d.workarea(), work)
                     self.assertEqual(d.panel_geometry(), strip)
                     self.assertEqual(d.tray_owner() is not None, strip is not None)
-                    self.assertTrue(desk.wm_ready(d.x), "no window manager")
+                    self.assertTrue(wm_ready(d.x), "no window manager")
                     manager = d.x.text(d.x.cardinals(d.x.root, "_NET_SUPPORTING_WM_CHECK")[0], "_NET_WM_NAME")
                     self.assertEqual(manager, {"xfce": "Xfwm4"}.get(kind, "Openbox"))
                     self.assertTrue(d.colour_near(d.pixel(*bare), BACKGROUND, 0), d.pixel(*bare))

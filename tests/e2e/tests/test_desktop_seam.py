@@ -9,6 +9,7 @@ import unittest
 
 from harness import desk
 from harness.desk import Desk
+from harness.desk_ready import wm_ready
 from harness.probe_client import FifoProbe
 from harness.constants import BLUE_AT_150, DOUBLE_CLICK_GAP, END_TIMEOUT, LAUNCHER_BLUE, OPACITY_150
 
@@ -173,7 +174,7 @@ class OwnMoveWithoutWindowManager(SeamTest):
 
         def gone():
             try:
-                return not desk.wm_ready(cls.d.x)
+                return not wm_ready(cls.d.x)
             except desk.XError:  # its check window destroyed
                 return True
         cls.d.wait_for(gone, what="openbox gone")
