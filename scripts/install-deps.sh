@@ -7,7 +7,7 @@ if [ "${1:-}" = --package ]; then
     libxcb1-dev librsvg2-bin dpkg-dev file git
 fi
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev
-      libbenchmark-dev xvfb xauth openbox tint2 picom xdotool x11-utils imagemagick fonts-liberation fonts-liberation2
+      xvfb xauth openbox tint2 picom xdotool x11-utils imagemagick fonts-liberation fonts-liberation2
       fonts-dejavu-core optipng
       libxcb-cursor0 libxcb1-dev libxcb-xtest0-dev locales python3 dbus-x11
       dbus xfwm4 xfce4-panel i3-wm

@@ -5,10 +5,6 @@
 
 namespace forms {
 
-constexpr OLE_COLOR RGB(int red, int green, int blue) {
-    return static_cast<OLE_COLOR>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
-}
-
 constexpr OLE_COLOR vbWindowBackground = 0x80000005;
 constexpr OLE_COLOR vbWindowText = 0x80000008;
 constexpr OLE_COLOR vbButtonFace = 0x8000000F;

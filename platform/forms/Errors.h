@@ -19,7 +19,6 @@ public:
         }
     }
     int Number() const { return number_; }
-    void Clear() { number_ = 0; }
 
 private:
     int number_ = 0;

@@ -23,7 +23,6 @@ public:
     bool Italic() const { return italic_; }
     void setItalic(bool italic) { italic_ = italic; notify(); }
     int Charset() const { return charset_; }
-    void setCharset(int charset) { charset_ = charset; notify(); }
 
     // Sets every attribute at once, for a control's designed font.
     void Design(const std::string& name, Single points, int weight = 400, int charset = 0) {

@@ -33,7 +33,6 @@ public:
     void setCaption(const std::string& caption);
     const std::string& Caption() const { return caption_; }
     void setShowInTaskbar(Boolean show) { showInTaskbar_ = show; }
-    Boolean ShowInTaskbar() const { return showInTaskbar_; }
     // 0 manual, 2 centre of the screen, 3 the window system's default.
     void setStartUpPosition(Integer position) { startUpPosition_ = position; }
     void setClientSize(Single scaleWidth, Single scaleHeight);

@@ -42,8 +42,7 @@ def build(folder):
     os.environ["CCACHE_DISABLE"] = "1"
     # The package needs none of the tests' libraries: they are taken away here.
     run(["cmake", "-S", SOURCE, "-B", path, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF",
-         "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON",
-         "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"])
+         "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON"])
     run(["cmake", "--build", path, "-j" + JOBS])
 
 

@@ -17,7 +17,6 @@ public:
     // Watches the tray that owns the selection now. False when there is none
     // (or no X connection): the caller has to look again later.
     bool follow();
-    bool following() const { return owner_ != XCB_WINDOW_NONE; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
