@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QWidget>
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -122,29 +121,6 @@ bool setOpacity(std::uint32_t window, double opacity) {
     char number[32];
     const auto end = std::to_chars(number, number + sizeof number, opacity, std::chars_format::fixed, 4).ptr;
     return command("[id=" + std::to_string(window) + "] opacity " + std::string(number, end));
-}
-
-void Placement::programMoved(QWidget* w) {
-    pending_.remove(w);
-    placeWindow(std::uint32_t(w->winId()), w->x(), w->y());
-}
-
-void Placement::programResized(QWidget* w) {
-    pending_.insert(w, w->pos());
-}
-
-void Placement::swayMoved(QWidget* w, std::optional<QPoint> asked) {
-    if (!asked) {
-        auto it = pending_.find(w);
-        if (it == pending_.end()) return;
-        asked = *it;
-        pending_.erase(it);
-    }
-    placeWindow(std::uint32_t(w->winId()), asked->x(), asked->y());
-}
-
-void Placement::pressed(QWidget* w) {
-    pending_.remove(w);
 }
 
 }  // namespace desktop::qt::sway

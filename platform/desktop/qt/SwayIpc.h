@@ -1,15 +1,11 @@
 #pragma once
-// sway (1.7) centres a floating XWayland window when it maps it and whenever
-// the window changes its size, and ignores the place the window asks for. A
-// window is placed there through sway's IPC socket ($SWAYSOCK) instead.
-#include <QHash>
-#include <QPoint>
+// The requests the program makes of sway through its IPC socket ($SWAYSOCK):
+// the work area, a window's place, its focus and its opacity (SwayWindows
+// says when).
 #include <QRect>
 
 #include <cstdint>
 #include <optional>
-
-class QWidget;
 
 namespace desktop::qt::sway {
 
@@ -28,23 +24,5 @@ bool focusWindow(std::uint32_t window);
 // sway draws no _NET_WM_WINDOW_OPACITY; its own opacity of the window
 // (a window it has taken); false when sway could not be asked.
 bool setOpacity(std::uint32_t window, double opacity);
-
-// Keeps the program's windows where it put them on sway.
-class Placement {
-public:
-    // The program moved a mapped window: sway is asked to put it there.
-    void programMoved(QWidget* window);
-    // The program sized it: sway will centre it; put back on sway's move.
-    void programResized(QWidget* window);
-    // sway moved it; asked: where the program had placed the window before
-    // sway took it.
-    void swayMoved(QWidget* window, std::optional<QPoint> asked);
-    // A press on the window: what sway does from now on is the user's.
-    void pressed(QWidget* window);
-    void forget(QWidget* window) { pending_.remove(window); }
-
-private:
-    QHash<QWidget*, QPoint> pending_;
-};
 
 }  // namespace desktop::qt::sway

@@ -47,7 +47,7 @@ WindowManager::WindowHints& WindowManager::hintsFor(QWidget* w) {
     w->installEventFilter(this);
     connect(w, &QObject::destroyed, this, [this, w] {
         hints_.remove(w);
-        swayPlacement_.forget(w);
+        sway_.forget(w);
     });
     return *hints_.insert(w, WindowHints{});
 }
@@ -95,8 +95,7 @@ void WindowManager::setOpacity(QWidget* window, double opacity) {
     w->setWindowOpacity(opacity);
     if (QWindow* h = w->windowHandle()) h->setOpacity(opacity);  // the widget keeps it in 1/255 steps
     flushX();
-    if (sway::running() && mapped(w))
-        hintsFor(w).swayOpacitySet = sway::setOpacity(std::uint32_t(nativeOf(w)), opacity);
+    sway_.opacitySet(w, opacity);
 }
 
 void WindowManager::setKeepAbove(QWidget* window, bool above) {
@@ -179,8 +178,7 @@ void WindowManager::releaseCapture() {
 }
 
 void WindowManager::giveFocus(QWidget* window) {
-    QWidget* w = topLevel(window);
-    if (w && sway::running() && mapped(w)) sway::focusWindow(std::uint32_t(nativeOf(w)));
+    if (QWidget* w = topLevel(window)) sway_.focus(w);
 }
 
 void WindowManager::demandAttention(QWidget* window) {
@@ -229,73 +227,100 @@ void WindowManager::rewriteOpacitySoon(QWidget* w) {
 }
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton) {
-            leftPress_ = press->globalPosition().toPoint();
-            pressHandedOver_ = false;
-            askedOf_.reset();
-        }
-        sizeHold_.pressed(static_cast<QWindow*>(watched));
-        if (sway::running())
-            if (auto* w = QWidget::find(WId(static_cast<QWindow*>(watched)->winId()))) swayPlacement_.pressed(w);
+    if (watched->isWindowType())
+        onWindowEvent(static_cast<QWindow*>(watched), event);
+    else if (watched->isWidgetType())
+        onWidgetEvent(static_cast<QWidget*>(watched), event);
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowManager::onWindowEvent(QWindow* handle, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return onPress(handle, *static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+        return onRelease(*static_cast<QMouseEvent*>(event));
+    case QEvent::Expose:
+        if (handle->isExposed()) onExposed(handle);
+        return;
+    default:
+        return;
     }
-    if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType() && askedOf_ &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (xcb_connection_t* c = xcb()) cancelMoveResize(c, *askedOf_);
+}
+
+void WindowManager::onWidgetEvent(QWidget* w, QEvent* event) {
+    if (!hints_.contains(w)) return;
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        return onActivated(w);
+    case QEvent::Show:
+        if (!event->spontaneous()) onShown(w);
+        return;
+    case QEvent::Move:
+        return sway_.moved(w, event->spontaneous(), hints_[w].opacity);
+    case QEvent::Resize:
+        return sway_.resized(w, event->spontaneous());
+    case QEvent::WinIdChange:
+        if (w->internalWinId()) onNativeWindowMade(w);
+        return;
+    default:
+        return;
+    }
+}
+
+void WindowManager::onPress(QWindow* handle, const QMouseEvent& press) {
+    if (press.button() == Qt::LeftButton) {
+        leftPress_ = press.globalPosition().toPoint();
+        pressHandedOver_ = false;
         askedOf_.reset();
     }
-    if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
-        sizeHold_.exposed(static_cast<QWindow*>(watched));
-        if (auto* w = QWidget::find(WId(static_cast<QWindow*>(watched)->winId())); w && hints_.contains(w)) {
-            WindowHints& h = hints_[w];
-            if (h.opacity && !h.opacityRewritten) {
-                h.opacityRewritten = true;
-                rewriteOpacitySoon(w);
-            }
-            if (h.raiseWhenExposed) {
-                h.raiseWhenExposed = false;
-                if (xcb_connection_t* c = xcb()) raiseWithoutFocus(c, nativeOf(w));
-            }
-        }
+    sizeHold_.pressed(handle);
+    sway_.pressed(handle);
+}
+
+// The release came before the window manager took the pointer: its move or
+// resize would follow a button that is up.
+void WindowManager::onRelease(const QMouseEvent& release) {
+    if (!askedOf_ || release.button() != Qt::LeftButton) return;
+    if (xcb_connection_t* c = xcb()) cancelMoveResize(c, *askedOf_);
+    askedOf_.reset();
+}
+
+void WindowManager::onExposed(QWindow* handle) {
+    sizeHold_.exposed(handle);
+    QWidget* w = QWidget::find(WId(handle->winId()));
+    if (!w || !hints_.contains(w)) return;
+    WindowHints& h = hints_[w];
+    if (h.opacity && !h.opacityRewritten) {
+        h.opacityRewritten = true;
+        rewriteOpacitySoon(w);
     }
-    if (watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::WindowActivate && hints_.contains(w) && hints_[w].attention) {
-            hints_[w].attention = false;
-            if (xcb_connection_t* c = xcb())
-                requestState(c, atoms(c), nativeOf(w), false, atoms(c).demandsAttention, XCB_ATOM_NONE);
-        }
-        if (hints_.contains(w)) {
-            // Show comes before Qt maps the window: the property is still ours to
-            // write, and the window manager erases it when a window is withdrawn.
-            if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous()) {
-                hints_[w].swayOpacitySet = false;  // a window shown again is taken anew
-                hints_[w].opacityRewritten = false;
-                if (xcb() && !mapped(w)) sizeHold_.hold(w);
-                applyHints(w, !mapped(w));
-            } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && mapped(w) &&
-                       sway::running()) {
-                // sway centres a window it takes or that changes its size, and
-                // ignores the program's moves: they all go through sway.
-                if (event->type() == QEvent::Resize) {
-                    if (!event->spontaneous()) swayPlacement_.programResized(w);
-                } else if (!event->spontaneous()) {
-                    swayPlacement_.programMoved(w);
-                } else {
-                    swayPlacement_.swayMoved(w, sizeHold_.takeAsked(w));
-                    // sway has taken the window now (it moves it when it does).
-                    WindowHints& h = hints_[w];
-                    if (h.opacity && !h.swayOpacitySet)
-                        h.swayOpacitySet = sway::setOpacity(std::uint32_t(nativeOf(w)), *h.opacity);
-                }
-            } else if (event->type() == QEvent::WinIdChange && w->internalWinId()) {
-                if (QWindow* h = w->windowHandle()) h->installEventFilter(this);
-                applyHints(w, !mapped(w));
-            }
-        }
+    if (h.raiseWhenExposed) {
+        h.raiseWhenExposed = false;
+        if (xcb_connection_t* c = xcb()) raiseWithoutFocus(c, nativeOf(w));
     }
-    return QObject::eventFilter(watched, event);
+}
+
+void WindowManager::onActivated(QWidget* w) {
+    WindowHints& h = hints_[w];
+    if (!h.attention) return;
+    h.attention = false;
+    if (xcb_connection_t* c = xcb())
+        requestState(c, atoms(c), nativeOf(w), false, atoms(c).demandsAttention, XCB_ATOM_NONE);
+}
+
+// Show comes before Qt maps the window: the property is still ours to write,
+// and the window manager erases it when a window is withdrawn.
+void WindowManager::onShown(QWidget* w) {
+    hints_[w].opacityRewritten = false;
+    sway_.shown(w);  // a window shown again is taken anew
+    if (xcb() && !mapped(w)) sizeHold_.hold(w);
+    applyHints(w, !mapped(w));
+}
+
+void WindowManager::onNativeWindowMade(QWidget* w) {
+    if (QWindow* h = w->windowHandle()) h->installEventFilter(this);
+    applyHints(w, !mapped(w));
 }
 
 }  // namespace desktop::qt

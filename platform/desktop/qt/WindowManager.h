@@ -13,13 +13,15 @@
 #include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/OwnMoveResize.h"
 #include "platform/desktop/qt/SizeHold.h"
-#include "platform/desktop/qt/SwayIpc.h"
+#include "platform/desktop/qt/SwayWindows.h"
+
+class QMouseEvent;
 
 namespace desktop::qt {
 
 class WindowManager : public QObject {
 public:
-    WindowManager() = default;
+    WindowManager() : sway_(sizeHold_) {}
     ~WindowManager() override;
 
     // Before the first map: frameless, no taskbar or pager entry when asked.
@@ -45,13 +47,24 @@ private:
         bool skipTaskbar = false;
         std::optional<bool> above;
         std::optional<double> opacity;
-        bool swayOpacitySet = false;  // told to sway since the window was last shown
         bool opacityRewritten = false;  // written again since the window was last shown
         bool attention = false;   // asked for, until the window is activated
         bool raiseWhenExposed = false;  // raised once the window manager has mapped it
     };
 
     WindowHints& hintsFor(QWidget* window);
+
+    // The events of a window's native handle (every child's presses reach it)
+    // and of the top-level widget, one handler each.
+    void onWindowEvent(QWindow* handle, QEvent* event);
+    void onWidgetEvent(QWidget* window, QEvent* event);
+    void onPress(QWindow* handle, const QMouseEvent& press);
+    void onRelease(const QMouseEvent& release);
+    void onExposed(QWindow* handle);
+    void onActivated(QWidget* window);
+    void onShown(QWidget* window);
+    void onNativeWindowMade(QWidget* window);
+
     void rewriteOpacitySoon(QWidget* window);
     static constexpr int kOpacityAgainMs = 500;
     void applyHints(QWidget* window, bool beforeMap);
@@ -74,7 +87,7 @@ private:
     std::optional<xcb_window_t> askedOf_;
     OwnMoveResize ownMoveResize_;
     SizeHold sizeHold_;  // fixed size until the window manager has taken the window
-    sway::Placement swayPlacement_;  // on sway: places kept through its IPC
+    sway::Windows sway_;  // told of the windows' events; acts in a sway session only
 };
 
 }  // namespace desktop::qt
