@@ -9,6 +9,7 @@
 #include "platform/win32/Calls.h"
 #include "winsvc/Trans.h"
 
+using namespace errors;
 using namespace forms;
 using namespace win32;
 

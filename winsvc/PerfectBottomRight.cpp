@@ -9,6 +9,7 @@
 
 namespace PerfectBottomRight {
 
+using namespace errors;
 using namespace forms;
 using namespace win32;
 

@@ -3,7 +3,7 @@
 // below the window calls, which raise them too (a missing entry point).
 #include <stdexcept>
 
-namespace forms {
+namespace errors {
 
 enum ErrorNumber : int {
     errInvalidProcedureCall = 5,
@@ -27,4 +27,4 @@ private:
 
 [[noreturn]] void Raise(int number);
 
-}  // namespace forms
+}  // namespace errors

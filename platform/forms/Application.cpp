@@ -97,7 +97,7 @@ void Fire(const std::function<void()>& handler) {
     if (State().ended || !handler) return;
     try {
         handler();
-    } catch (const ToolkitError&) {
+    } catch (const errors::ToolkitError&) {
         // A failure that reaches the toolkit is dropped: nothing is shown or logged.
     }
 }
@@ -233,7 +233,7 @@ int StartUp(const CommandLine& line, const std::function<Form&()>& createStartup
         if (const auto it = handlers.find(request.name); it != handlers.end())
             QTimer::singleShot(0, &app, it->second);
     }
-    ScreenReaderWatch::Start();
+    native::ScreenReaderWatch::Start();
     return app.exec();
 }
 

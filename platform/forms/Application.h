@@ -43,7 +43,7 @@ Form* FindDefault(const std::function<bool(Form&)>& matches);
 template <class F>
 F& DefaultInstance() {
     Form* f = FindDefault([](Form& x) { return dynamic_cast<F*>(&x) != nullptr; });
-    if (!f) Raise(errNoObject);
+    if (!f) errors::Raise(errors::errNoObject);
     return static_cast<F&>(*f);
 }
 

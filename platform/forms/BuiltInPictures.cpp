@@ -8,11 +8,11 @@
 namespace forms {
 
 Picture BuiltInShellIconPicture() {
-    return PictureImages::Make({ShellIconPicture32()});
+    return native::PictureImages::Make({ShellIconPicture32()});
 }
 
 Picture LauncherTrayIconPicture() {
-    return PictureImages::Make({TrayIconPicture(32), TrayIconPicture(16)});
+    return native::PictureImages::Make({TrayIconPicture(32), TrayIconPicture(16)});
 }
 
 }  // namespace forms

@@ -23,7 +23,7 @@ Control::Control(Container& container, std::string name, int index)
 
 Control::~Control() { container_.OwnerForm().Unregister(*this); }
 
-void Control::SetProperty(std::string_view, OLE_COLOR) { Raise(errNoSuchProperty); }
+void Control::SetProperty(std::string_view, OLE_COLOR) { errors::Raise(errors::errNoSuchProperty); }
 
 struct VisualControl::FocusReturn {
     QPointer<QWidget> to;
@@ -46,7 +46,7 @@ void VisualControl::Attach(QWidget* native, QWidget* eventSource, bool consumeMo
     native_ = native;
     native_->setMouseTracking(true);
     QWidget* source = eventSource ? eventSource : native;
-    events_ = std::make_unique<NativeEvents>(*this, source, consumeMouse);
+    events_ = std::make_unique<native::NativeEvents>(*this, source, consumeMouse);
     source->setMouseTracking(true);
     source->installEventFilter(events_.get());
     if (!TakesFocus()) native_->setFocusPolicy(Qt::NoFocus);
@@ -68,21 +68,21 @@ void VisualControl::Attach(QWidget* native, QWidget* eventSource, bool consumeMo
 void VisualControl::Place() {
     if (!native_) return;
     const Container& c = ContainerOf();
-    native_->setGeometry(c.ClientOriginX() + PixelsX(left_), c.ClientOriginY() + PixelsY(top_),
-                         PixelsX(width_), PixelsY(height_));
+    native_->setGeometry(c.ClientOriginX() + native::PixelsX(left_), c.ClientOriginY() + native::PixelsY(top_),
+                         native::PixelsX(width_), native::PixelsY(height_));
 }
 
 void VisualControl::setLeft(Single left) { left_ = left; Place(); }
 void VisualControl::setTop(Single top) { top_ = top; Place(); }
 
 void VisualControl::setWidth(Single width) {
-    if (width < 0) Raise(errInvalidPropertyValue);
+    if (width < 0) errors::Raise(errors::errInvalidPropertyValue);
     width_ = width;
     Place();
 }
 
 void VisualControl::setHeight(Single height) {
-    if (height < 0) Raise(errInvalidPropertyValue);
+    if (height < 0) errors::Raise(errors::errInvalidPropertyValue);
     height_ = height;
     Place();
 }
@@ -94,7 +94,7 @@ void VisualControl::Move(Single left, Single top) {
 }
 
 void VisualControl::Move(Single left, Single top, Single width, Single height) {
-    if (width < 0 || height < 0) Raise(errInvalidPropertyValue);
+    if (width < 0 || height < 0) errors::Raise(errors::errInvalidPropertyValue);
     left_ = left;
     top_ = top;
     width_ = width;
@@ -108,13 +108,13 @@ bool Holds(QWidget* w, QWidget* focus) { return focus && (focus == w || w->isAnc
 
 // The selected option button inside, else the first control in tab order.
 QWidget* FirstInside(VisualControl& container) {
-    QWidget* inside = NativeAccess::WidgetIfMade(container);
+    QWidget* inside = native::NativeAccess::WidgetIfMade(container);
     QWidget* first = nullptr;
     int firstIndex = 0;
     for (Control* c : container.OwnerForm().Controls()) {
         auto* v = dynamic_cast<VisualControl*>(c);
         if (!v || v == &container || !v->Visible() || !v->TakesFocus()) continue;
-        QWidget* w = NativeAccess::WidgetIfMade(*v);
+        QWidget* w = native::NativeAccess::WidgetIfMade(*v);
         if (!w || !inside->isAncestorOf(w) || w->focusPolicy() == Qt::NoFocus) continue;
         if (auto* option = dynamic_cast<OptionButton*>(v); option && option->Value()) return w;
         if (!first || v->TabIndex() < firstIndex) {
@@ -152,7 +152,7 @@ void VisualControl::setForeColor(OLE_COLOR colour) { foreColor_ = colour; ApplyC
 void VisualControl::SetProperty(std::string_view name, OLE_COLOR value) {
     if (name == "BackColor") setBackColor(value);
     else if (name == "ForeColor") setForeColor(value);
-    else Raise(errNoSuchProperty);
+    else errors::Raise(errors::errNoSuchProperty);
 }
 
 void VisualControl::setToolTipText(const std::string& text) {
@@ -183,36 +183,36 @@ void VisualControl::setAccessibleName(const std::string& name) {
 void VisualControl::Press() {
     Form& form = OwnerForm();
     const Single x = width_ / 2, y = height_ / 2;
-    RaiseMouse(MouseDownKind, 1, 0, x, y);
-    RaiseMouse(MouseUpKind, 1, 0, x, y);
+    RaiseMouse(native::MouseDownKind, 1, 0, x, y);
+    RaiseMouse(native::MouseUpKind, 1, 0, x, y);
     if (OnClick) Fire(form, OnClick);
 }
 
 void VisualControl::ApplyColours() {
     if (!native_) return;
     QPalette p = native_->palette();
-    p.setColor(QPalette::Window, ToQColor(backColor_));
-    p.setColor(QPalette::WindowText, ToQColor(foreColor_));
-    p.setColor(QPalette::Base, ToQColor(backColor_));
-    p.setColor(QPalette::Text, ToQColor(foreColor_));
-    p.setColor(QPalette::Button, ToQColor(backColor_));
-    p.setColor(QPalette::ButtonText, ToQColor(foreColor_));
+    p.setColor(QPalette::Window, native::ToQColor(backColor_));
+    p.setColor(QPalette::WindowText, native::ToQColor(foreColor_));
+    p.setColor(QPalette::Base, native::ToQColor(backColor_));
+    p.setColor(QPalette::Text, native::ToQColor(foreColor_));
+    p.setColor(QPalette::Button, native::ToQColor(backColor_));
+    p.setColor(QPalette::ButtonText, native::ToQColor(foreColor_));
     native_->setPalette(p);
     native_->update();
 }
 
 void VisualControl::ApplyFont() {
-    if (native_) native_->setFont(ToQFont(font_));
+    if (native_) native_->setFont(native::ToQFont(font_));
 }
 
 void VisualControl::RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y) {
-    const MouseHandler* handler = kind == MouseDownKind ? &OnMouseDown
-                                  : kind == MouseUpKind ? &OnMouseUp
+    const MouseHandler* handler = kind == native::MouseDownKind ? &OnMouseDown
+                                  : kind == native::MouseUpKind ? &OnMouseUp
                                                         : &OnMouseMove;
     if (!*handler) return;
     Fire(OwnerForm(), [&] { (*handler)(button, shift, x, y); });
     // A command ran: a listener hears the toggle's new state.
-    if (kind == MouseUpKind && AccessiblePressed && OwnerForm().Loaded()) NotifyPressedChanged(native_);
+    if (kind == native::MouseUpKind && AccessiblePressed && OwnerForm().Loaded()) native::NotifyPressedChanged(native_);
 }
 
 }  // namespace forms

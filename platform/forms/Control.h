@@ -15,8 +15,10 @@ class QWidget;
 namespace forms {
 
 class Form;
+namespace native {
 class NativeEvents;
 struct NativeAccess;
+}  // namespace native
 
 // Mouse event handler: Button, Shift, X, Y (X and Y in the control's scale).
 using MouseHandler = std::function<void(Integer Button, Integer Shift, Single X, Single Y)>;
@@ -31,7 +33,7 @@ public:
     virtual int ClientOriginY() const { return 0; }
 
 protected:
-    friend struct NativeAccess;
+    friend struct native::NativeAccess;
     // The native widget that children are placed in.
     virtual QWidget* ClientWidget() = 0;
 };
@@ -138,7 +140,7 @@ public:
     void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
 
 protected:
-    friend struct NativeAccess;
+    friend struct native::NativeAccess;
     // A control may put off making its native widget until it is first shown;
     // asking for the widget makes it now.
     QWidget* Native() const;
@@ -153,7 +155,7 @@ protected:
 
 private:
     QWidget* native_ = nullptr;
-    std::unique_ptr<NativeEvents> events_;
+    std::unique_ptr<native::NativeEvents> events_;
     Single left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     Boolean visible_ = True;
     OLE_COLOR backColor_ = 0x8000000F;

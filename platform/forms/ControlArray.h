@@ -16,7 +16,7 @@ public:
         for (int i = 0; i < count; ++i) items_.push_back(std::make_unique<C>(container, name, i));
     }
     C& operator[](int index) {
-        if (index < 0 || index >= static_cast<int>(items_.size())) Raise(errInvalidProcedureCall);
+        if (index < 0 || index >= static_cast<int>(items_.size())) errors::Raise(errors::errInvalidProcedureCall);
         return *items_[index];
     }
     int Count() const { return static_cast<int>(items_.size()); }

@@ -66,17 +66,17 @@ QStyle* CheckBoxStyle() {
 
 // Drawn widgets --------------------------------------------------------------
 
-void DrawnWidget::focusInEvent(QFocusEvent* e) {
+void native::DrawnWidget::focusInEvent(QFocusEvent* e) {
     keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
     QWidget::focusInEvent(e);
 }
 
-void DrawnWidget::focusOutEvent(QFocusEvent* e) {
+void native::DrawnWidget::focusOutEvent(QFocusEvent* e) {
     keyboardFocus_ = false;
     QWidget::focusOutEvent(e);
 }
 
-void PaintFocus(QPainter& p, const QRect& r, const QColor& under) {
+void native::PaintFocus(QPainter& p, const QRect& r, const QColor& under) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
@@ -87,23 +87,23 @@ void PaintFocus(QPainter& p, const QRect& r, const QColor& under) {
 
 // Label ----------------------------------------------------------------------
 
-LabelWidget::LabelWidget(Label& label, QWidget* parent) : DrawnWidget(parent), label_(label) {}
+native::LabelWidget::LabelWidget(Label& label, QWidget* parent) : native::DrawnWidget(parent), label_(label) {}
 
-void LabelWidget::paintEvent(QPaintEvent*) {
+void native::LabelWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     label_.Paint(&p);
 }
 
 Label::Label(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    Attach(new LabelWidget(*this, NativeAccess::ClientWidget(container)));
+    Attach(new native::LabelWidget(*this, native::NativeAccess::ClientWidget(container)));
 }
 
 void Label::Paint(void* painter) {
     QPainter& p = *static_cast<QPainter*>(painter);
     QWidget* w = Native();
-    if (backStyle_ == 1) p.fillRect(w->rect(), ToQColor(BackColor()));
-    const QColor fore = ToQColor(ForeColor());
+    if (backStyle_ == 1) p.fillRect(w->rect(), native::ToQColor(BackColor()));
+    const QColor fore = native::ToQColor(ForeColor());
     if (IsGlyphFont(Font().Name())) {
         if (caption_.empty()) return;
         const QSize extent = GlyphExtent(Font().Size(), LogicalDpi());
@@ -112,11 +112,11 @@ void Label::Paint(void* painter) {
                    Font().Bold());
     } else {
         p.setPen(fore);
-        p.setFont(ToQFont(Font()));
+        p.setFont(native::ToQFont(Font()));
         const int flags = autoSize_ ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         p.drawText(w->rect(), flags, Q(caption_));
     }
-    if (static_cast<DrawnWidget*>(w)->ShowsFocus()) PaintFocus(p, w->rect(), ToQColor(BackColor()));
+    if (static_cast<native::DrawnWidget*>(w)->ShowsFocus()) native::PaintFocus(p, w->rect(), native::ToQColor(BackColor()));
 }
 
 void Label::setCaption(const std::string& caption) {
@@ -149,10 +149,10 @@ void Label::Fit() {
     if (IsGlyphFont(Font().Name())) {
         size = GlyphExtent(Font().Size(), LogicalDpi());
     } else {
-        const QFontMetrics metrics(ToQFont(Font()));
+        const QFontMetrics metrics(native::ToQFont(Font()));
         size = QSize(metrics.horizontalAdvance(Q(caption_)), metrics.height());
     }
-    Move(Left(), Top(), TwipsX(size.width()), TwipsY(size.height()));
+    Move(Left(), Top(), native::TwipsX(size.width()), native::TwipsY(size.height()));
 }
 
 // TextBox --------------------------------------------------------------------
@@ -163,9 +163,9 @@ TextBox::TextBox(Container& container, std::string name, bool multiLine, int ind
 }
 
 void TextBox::MakeNative() {
-    QWidget* parent = NativeAccess::ClientWidget(ContainerOf());
+    QWidget* parent = native::NativeAccess::ClientWidget(ContainerOf());
     if (multiLine_) {
-        auto* edit = new NoteEditor(parent);
+        auto* edit = new native::NoteEditor(parent);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setFrameShape(borderStyle_ ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -174,34 +174,34 @@ void TextBox::MakeNative() {
         edit->setText(ToEditor(text_));
         Attach(edit, edit->viewport(), false);
         if (OwnerForm().AccessibleName)
-            QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { NotifyNameChanged(NativeOf(OwnerForm())); });
+            QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { native::NotifyNameChanged(native::NativeOf(OwnerForm())); });
     } else {
         auto* edit = new QLineEdit(Q(text_), parent);
         edit->setFrame(borderStyle_ != 0);
         edit->setAutoFillBackground(true);
         Attach(edit, nullptr, false);
         if (OwnerForm().AccessibleName)
-            QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { NotifyNameChanged(NativeOf(OwnerForm())); });
+            QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { native::NotifyNameChanged(native::NativeOf(OwnerForm())); });
     }
     text_.clear();
 }
 
 std::string TextBox::Text() const {
     if (!NativeIfMade()) return text_;
-    if (multiLine_) return FromEditor(static_cast<NoteEditor*>(NativeIfMade())->text());
+    if (multiLine_) return FromEditor(static_cast<native::NoteEditor*>(NativeIfMade())->text());
     return static_cast<QLineEdit*>(NativeIfMade())->text().toStdString();
 }
 
 void TextBox::setText(const std::string& text) {
     if (!NativeIfMade()) text_ = text;
-    else if (multiLine_) static_cast<NoteEditor*>(NativeIfMade())->setText(ToEditor(text));
+    else if (multiLine_) static_cast<native::NoteEditor*>(NativeIfMade())->setText(ToEditor(text));
     else static_cast<QLineEdit*>(NativeIfMade())->setText(Q(text));
 }
 
 void TextBox::setBorderStyle(Integer style) {
     borderStyle_ = style;
     if (!NativeIfMade()) return;
-    if (multiLine_) static_cast<NoteEditor*>(NativeIfMade())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
+    if (multiLine_) static_cast<native::NoteEditor*>(NativeIfMade())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
     else static_cast<QLineEdit*>(NativeIfMade())->setFrame(style != 0);
 }
 
@@ -209,7 +209,7 @@ void TextBox::setBorderStyle(Integer style) {
 
 CheckBox::CheckBox(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    auto* box = new QCheckBox(NativeAccess::ClientWidget(container));
+    auto* box = new QCheckBox(native::NativeAccess::ClientWidget(container));
     box->setStyle(CheckBoxStyle());
     box->setAutoFillBackground(true);
     Attach(box, nullptr, false);
@@ -251,7 +251,7 @@ void CheckBox::Place() {
 }
 
 void CheckBox::setValue(Integer value) {
-    if (value < 0 || value > 2) Raise(errInvalidPropertyValue);
+    if (value < 0 || value > 2) errors::Raise(errors::errInvalidPropertyValue);
     value_ = value;
     auto* box = static_cast<QCheckBox*>(Native());
     box->setTristate(value == 2);
@@ -260,16 +260,16 @@ void CheckBox::setValue(Integer value) {
 
 // PictureBox -----------------------------------------------------------------
 
-PictureWidget::PictureWidget(PictureBox& box, QWidget* parent) : DrawnWidget(parent), box_(box) {}
+native::PictureWidget::PictureWidget(PictureBox& box, QWidget* parent) : native::DrawnWidget(parent), box_(box) {}
 
-void PictureWidget::paintEvent(QPaintEvent*) {
+void native::PictureWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     box_.Paint(&p);
 }
 
 PictureBox::PictureBox(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    Attach(new PictureWidget(*this, NativeAccess::ClientWidget(container)));
+    Attach(new native::PictureWidget(*this, native::NativeAccess::ClientWidget(container)));
 }
 
 int PictureBox::ClientOriginX() const { return borderStyle_ ? 2 : 0; }
@@ -283,8 +283,8 @@ void PictureBox::setBorderStyle(Integer style) {
 void PictureBox::Paint(void* painter) {
     QPainter& p = *static_cast<QPainter*>(painter);
     const QRect r = Native()->rect();
-    p.fillRect(r, ToQColor(BackColor()));
-    if (static_cast<DrawnWidget*>(Native())->ShowsFocus()) PaintFocus(p, r.adjusted(3, 3, -3, -3), ToQColor(BackColor()));
+    p.fillRect(r, native::ToQColor(BackColor()));
+    if (static_cast<native::DrawnWidget*>(Native())->ShowsFocus()) native::PaintFocus(p, r.adjusted(3, 3, -3, -3), native::ToQColor(BackColor()));
     if (!borderStyle_) return;
     // A sunken edge: dark above and left, light below and right.
     const QColor shadow(128, 128, 128), dark(64, 64, 64), light(255, 255, 255), face(212, 208, 200);
@@ -309,7 +309,7 @@ void PictureBox::ApplyColours() { if (Native()) Native()->update(); }
 
 OptionButton::OptionButton(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    auto* radio = new QRadioButton(NativeAccess::ClientWidget(container));
+    auto* radio = new QRadioButton(native::NativeAccess::ClientWidget(container));
     radio->setAutoExclusive(false);
     radio->setAutoFillBackground(true);
     Attach(radio, nullptr, false);
@@ -345,7 +345,7 @@ void OptionButton::setValue(Boolean value) {
 
 CommandButton::CommandButton(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
-    auto* button = new QPushButton(NativeAccess::ClientWidget(container));
+    auto* button = new QPushButton(native::NativeAccess::ClientWidget(container));
     Attach(button, nullptr, false);
     QObject::connect(button, &QPushButton::clicked, button, [this] {
         if (OnClick) Fire(OwnerForm(), OnClick);
@@ -371,7 +371,7 @@ void Timer::setEnabled(Boolean enabled) {
 }
 
 void Timer::setInterval(Long milliseconds) {
-    if (milliseconds < 0 || milliseconds > 65535) Raise(errInvalidPropertyValue);
+    if (milliseconds < 0 || milliseconds > 65535) errors::Raise(errors::errInvalidPropertyValue);
     interval_ = milliseconds;
     Restart();
 }

@@ -35,9 +35,9 @@ double ParseCNumber(const std::string& text) {
     char* end = nullptr;
     double value = cLocale != static_cast<locale_t>(0) ? strtod_l(text.c_str(), &end, cLocale)
                                                       : std::strtod(text.c_str(), &end);
-    if (end == nullptr || *end != '\0') Raise(errTypeMismatch);
+    if (end == nullptr || *end != '\0') errors::Raise(errors::errTypeMismatch);
     // Too large is an overflow; too small to hold simply becomes (nearly) zero.
-    if (errno == ERANGE && std::isinf(value)) Raise(errOverflow);
+    if (errno == ERANGE && std::isinf(value)) errors::Raise(errors::errOverflow);
     return value;
 }
 
@@ -69,22 +69,22 @@ double CDbl(std::string_view text) {
         number += '.';
         while (i < n && IsDigit(text[i])) number += text[i++], ++digits;
     }
-    if (digits == 0) Raise(errTypeMismatch);
+    if (digits == 0) errors::Raise(errors::errTypeMismatch);
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         number += text[i++];
         if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
         std::size_t exponentDigits = 0;
         while (i < n && IsDigit(text[i])) number += text[i++], ++exponentDigits;
-        if (exponentDigits == 0) Raise(errTypeMismatch);
+        if (exponentDigits == 0) errors::Raise(errors::errTypeMismatch);
     }
     while (i < n && IsBlank(text[i])) ++i;
-    if (i != n) Raise(errTypeMismatch);
+    if (i != n) errors::Raise(errors::errTypeMismatch);
     return ParseCNumber(number);
 }
 
 Integer CInt(std::string_view text) {
     double rounded = RoundHalfEven(CDbl(text));
-    if (!(rounded >= -32768.0 && rounded <= 32767.0)) Raise(errOverflow);
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) errors::Raise(errors::errOverflow);
     return static_cast<Integer>(rounded);
 }
 
@@ -116,16 +116,16 @@ std::string CStr(long value) { return std::to_string(value); }
 
 Long CLng(Single value) {
     double rounded = RoundHalfEven(static_cast<double>(value));
-    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) Raise(errOverflow);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) errors::Raise(errors::errOverflow);
     return static_cast<Long>(rounded);
 }
 
 Single CSng(double value) {
-    if (std::isnan(value)) Raise(errOverflow);
+    if (std::isnan(value)) errors::Raise(errors::errOverflow);
     // IEEE conversion: values beyond the single's range round to infinity.
     static_assert(std::numeric_limits<float>::is_iec559);
     float single = static_cast<float>(value);
-    if (std::isinf(single)) Raise(errOverflow);
+    if (std::isinf(single)) errors::Raise(errors::errOverflow);
     return single;
 }
 
@@ -134,7 +134,7 @@ double Int(double value) { return std::floor(value); }
 std::string TimeText(const std::tm& timeOfDay) {
     if (timeOfDay.tm_hour < 0 || timeOfDay.tm_hour > 23 || timeOfDay.tm_min < 0 ||
         timeOfDay.tm_min > 59 || timeOfDay.tm_sec < 0 || timeOfDay.tm_sec > 60)
-        Raise(errInvalidProcedureCall);
+        errors::Raise(errors::errInvalidProcedureCall);
 
     // Only the time of day goes in; the date fields are a fixed, valid day.
     std::tm t{};

@@ -41,7 +41,7 @@ Single CSng(double value);
 // A result of double arithmetic: errOverflow for an overflow or an invalid
 // operation (infinite or not a number).
 inline double Finite(double value) {
-    if (!std::isfinite(value)) Raise(errOverflow);
+    if (!std::isfinite(value)) errors::Raise(errors::errOverflow);
     return value;
 }
 

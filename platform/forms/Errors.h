@@ -14,7 +14,7 @@ public:
     void operator()(Statement&& statement) {
         try {
             std::forward<Statement>(statement)();
-        } catch (const ToolkitError& e) {
+        } catch (const errors::ToolkitError& e) {
             number_ = e.Number();
         }
     }
@@ -30,7 +30,7 @@ template <class Result, class Body>
 Result StopOnError(Result failure, Body&& body) {
     try {
         return std::forward<Body>(body)();
-    } catch (const ToolkitError&) {
+    } catch (const errors::ToolkitError&) {
         return failure;
     }
 }

@@ -28,73 +28,73 @@ namespace forms {
 
 // Native window -------------------------------------------------------------
 
-FormWindow::FormWindow(Form& form) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form_(form) {
+native::FormWindow::FormWindow(Form& form) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form_(form) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
 }
 
-void FormWindow::WatchExposure() {
+void native::FormWindow::WatchExposure() {
     if (QWindow* h = windowHandle()) h->installEventFilter(this);
 }
 
-bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+bool native::FormWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
         form_.NativeExposed();
     return QWidget::eventFilter(watched, event);
 }
 
-bool FormWindow::event(QEvent* event) {
+bool native::FormWindow::event(QEvent* event) {
     if (event->type() == QEvent::WinIdChange) WatchExposure();  // a new native window
     return QWidget::event(event);
 }
 
-void FormWindow::paintEvent(QPaintEvent*) {
+void native::FormWindow::paintEvent(QPaintEvent*) {
     form_.NativeExposed();  // in case the exposure went unseen
     QPainter p(this);
     form_.Paint(&p);
 }
 
-void FormWindow::resizeEvent(QResizeEvent*) { form_.NativeResized(); }
-void FormWindow::moveEvent(QMoveEvent*) { form_.NativeMoved(); }
+void native::FormWindow::resizeEvent(QResizeEvent*) { form_.NativeResized(); }
+void native::FormWindow::moveEvent(QMoveEvent*) { form_.NativeMoved(); }
 
-void FormWindow::changeEvent(QEvent* event) {
+void native::FormWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) form_.NativeStateChanged(isMinimized());
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) form_.NativeActivated();
     QWidget::changeEvent(event);
 }
 
-void FormWindow::closeEvent(QCloseEvent* event) {
+void native::FormWindow::closeEvent(QCloseEvent* event) {
     // A close the program did not make goes through the form's own Unload.
     event->ignore();
     form_.NativeCloseRequested();
 }
 
-void FormWindow::keyPressEvent(QKeyEvent* event) {
+void native::FormWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) && form_.PressCancel()) return;
     QWidget::keyPressEvent(event);
 }
 
 namespace {
-Single ClientX(const Form& f, const QMouseEvent* e) { return TwipsX(qRound(e->position().x()) - f.ClientOriginX()); }
-Single ClientY(const Form& f, const QMouseEvent* e) { return TwipsY(qRound(e->position().y()) - f.ClientOriginY()); }
+Single ClientX(const Form& f, const QMouseEvent* e) { return native::TwipsX(qRound(e->position().x()) - f.ClientOriginX()); }
+Single ClientY(const Form& f, const QMouseEvent* e) { return native::TwipsY(qRound(e->position().y()) - f.ClientOriginY()); }
 }  // namespace
 
-void FormWindow::mousePressEvent(QMouseEvent* e) {
-    form_.RaiseMouse(MouseDownKind, ButtonCode(e->button()), ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+void native::FormWindow::mousePressEvent(QMouseEvent* e) {
+    form_.RaiseMouse(native::MouseDownKind, native::ButtonCode(e->button()), native::ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
 }
-void FormWindow::mouseReleaseEvent(QMouseEvent* e) {
-    form_.RaiseMouse(MouseUpKind, ButtonCode(e->button()), ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+void native::FormWindow::mouseReleaseEvent(QMouseEvent* e) {
+    form_.RaiseMouse(native::MouseUpKind, native::ButtonCode(e->button()), native::ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
 }
-void FormWindow::mouseMoveEvent(QMouseEvent* e) {
-    form_.RaiseMouse(MouseMoveKind, ButtonsCode(e->buttons()), ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+void native::FormWindow::mouseMoveEvent(QMouseEvent* e) {
+    form_.RaiseMouse(native::MouseMoveKind, native::ButtonsCode(e->buttons()), native::ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
 }
 
 // Form -----------------------------------------------------------------------
 
-Form::Form(std::string name) : name_(std::move(name)), window_(std::make_unique<FormWindow>(*this)) {
+Form::Form(std::string name) : name_(std::move(name)), window_(std::make_unique<native::FormWindow>(*this)) {
     hWnd_ = win32::RegisterWindow(this);
     desktop::qt::NameWindow(window_.get(), hWnd_);
-    InstallAccessibility();
+    native::InstallAccessibility();
 }
 
 namespace {
@@ -102,7 +102,7 @@ namespace {
 // The program's window that last had the focus.
 Form* lastActive = nullptr;
 
-bool Shown(Form& f) { return f.Loaded() && f.Visible() && f.WindowState() != 1 && NativeOf(f)->isVisible(); }
+bool Shown(Form& f) { return f.Loaded() && f.Visible() && f.WindowState() != 1 && native::NativeOf(f)->isVisible(); }
 
 // The shown window after `from`: the notes in load order, wrapping round,
 // then the start-up form (loaded first). Where the start-up form only stands
@@ -131,7 +131,7 @@ void FocusNextWindow() {
         if ((*it)->WaitsForUser() && Shown(**it)) return (*it)->Activate();
     Form* active = nullptr;
     for (Form* f : forms)
-        if (NativeOf(*f)->isActiveWindow()) active = f;
+        if (native::NativeOf(*f)->isActiveWindow()) active = f;
     if (!active && lastActive && std::find(forms.begin(), forms.end(), lastActive) != forms.end() && Shown(*lastActive))
         return lastActive->Activate();
     if (Form* next = NextShown(active, true)) next->Activate();
@@ -177,11 +177,11 @@ Single Form::ScaleHeight() const { return height_ - 2 * BorderTwipsY(); }
 // on the whole root.
 QPoint Form::RootPosition() const {
     const desktop::Point origin = desktop::PrimaryOrigin();
-    return QPoint(origin.x + PixelsX(left_), origin.y + PixelsY(top_));
+    return QPoint(origin.x + native::PixelsX(left_), origin.y + native::PixelsY(top_));
 }
 
 void Form::PlaceNative() {
-    window_->resize(std::max(1, PixelsX(width_)), std::max(1, PixelsY(height_)));
+    window_->resize(std::max(1, native::PixelsX(width_)), std::max(1, native::PixelsY(height_)));
     if (placedByProgram_) window_->move(RootPosition());
 }
 
@@ -198,7 +198,7 @@ void Form::setTop(Single top) {
 }
 
 void Form::setWidth(Single width) {
-    if (width < 0) Raise(errInvalidPropertyValue);
+    if (width < 0) errors::Raise(errors::errInvalidPropertyValue);
     const bool changed = width != width_;
     width_ = width;
     PlaceNative();
@@ -206,7 +206,7 @@ void Form::setWidth(Single width) {
 }
 
 void Form::setHeight(Single height) {
-    if (height < 0) Raise(errInvalidPropertyValue);
+    if (height < 0) errors::Raise(errors::errInvalidPropertyValue);
     const bool changed = height != height_;
     height_ = height;
     PlaceNative();
@@ -225,7 +225,7 @@ void Form::setForeColor(OLE_COLOR colour) {
 
 void Form::Paint(void* painter) {
     QPainter& p = *static_cast<QPainter*>(painter);
-    p.fillRect(window_->rect(), ToQColor(backColor_));
+    p.fillRect(window_->rect(), native::ToQColor(backColor_));
     if (borderStyle_) {
         p.setPen(QColor(0, 0, 0));
         p.drawRect(window_->rect().adjusted(0, 0, -1, -1));
@@ -251,7 +251,7 @@ std::vector<VisualControl*> InTabOrder(const std::vector<Control*>& controls) {
     std::vector<std::pair<VisualControl*, std::size_t>> placed;
     for (Control* c : controls) {
         auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->TakesFocus() && NativeAccess::WidgetIfMade(*v)) placed.emplace_back(v, placed.size());
+        if (v && v->TakesFocus() && native::NativeAccess::WidgetIfMade(*v)) placed.emplace_back(v, placed.size());
     }
     std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
         return std::make_pair(a.first->TabIndex(), a.second) < std::make_pair(b.first->TabIndex(), b.second);
@@ -273,7 +273,7 @@ void Form::NativeExposed() {
 std::vector<VisualControl*> Form::ChainTabOrder() {
     auto order = InTabOrder(controls_);
     for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(NativeAccess::WidgetIfMade(*order[i - 1]), NativeAccess::WidgetIfMade(*order[i]));
+        QWidget::setTabOrder(native::NativeAccess::WidgetIfMade(*order[i - 1]), native::NativeAccess::WidgetIfMade(*order[i]));
     return order;
 }
 
@@ -281,11 +281,11 @@ void Form::ApplyTabOrder() {
     // A control hidden at the load makes its native widget when first shown.
     for (Control* c : controls_) {
         auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->Visible()) NativeAccess::Widget(*v);
+        if (v && v->Visible()) native::NativeAccess::Widget(*v);
     }
     const auto order = ChainTabOrder();
     // The first control in tab order that takes the focus gets it.
-    if (!order.empty()) NativeAccess::WidgetIfMade(*order.front())->setFocus();
+    if (!order.empty()) native::NativeAccess::WidgetIfMade(*order.front())->setFocus();
 }
 
 void Form::DoLoad() {
@@ -322,7 +322,7 @@ void Form::DoUnload() {
 // this window is still there: a window manager that hands the focus on by
 // itself when the focused window goes then has nothing left to hand on.
 void Form::PassFocusOn() {
-    EndAnnouncement(window_.get());
+    native::EndAnnouncement(window_.get());
     if (Ended()) return;
     if (Form* next = NextShown(this, false)) next->Activate();
 }
@@ -338,7 +338,7 @@ void Form::NativeActivated() {
     lastActive = this;
     if (!waitsForUser_) return;
     waitsForUser_ = false;
-    EndAnnouncement(window_.get());
+    native::EndAnnouncement(window_.get());
 }
 
 void Form::Shutdown() {
@@ -388,14 +388,14 @@ void Form::KeepReachable() {
 void Form::KeepOnScreens() {
     std::vector<desktop::Rect> screens = desktop::current().screens();
     if (screens.empty())
-        screens.push_back({0, 0, PixelsX(Screen.Width()), PixelsY(Screen.Height())});
+        screens.push_back({0, 0, native::PixelsX(Screen.Width()), native::PixelsY(Screen.Height())});
     const QPoint at = RootPosition();
-    const desktop::Rect now{at.x(), at.y(), std::max(1, PixelsX(width_)), std::max(1, PixelsY(height_))};
+    const desktop::Rect now{at.x(), at.y(), std::max(1, native::PixelsX(width_)), std::max(1, native::PixelsY(height_))};
     const desktop::Rect kept = desktop::KeptOnScreens(now, screens);
     if (kept == now) return;
     const desktop::Point origin = desktop::PrimaryOrigin();
-    if (kept.left != now.left) left_ = TwipsX(kept.left - origin.x);
-    if (kept.top != now.top) top_ = TwipsY(kept.top - origin.y);
+    if (kept.left != now.left) left_ = native::TwipsX(kept.left - origin.x);
+    if (kept.top != now.top) top_ = native::TwipsY(kept.top - origin.y);
     window_->move(RootPosition());
     if (QWindow* h = window_->windowHandle()) h->setPosition(RootPosition());
 }
@@ -403,7 +403,7 @@ void Form::KeepOnScreens() {
 bool Form::PressCancel() {
     for (Control* c : controls_) {
         auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->Cancel() && NativeAccess::WidgetIfMade(*v) && NativeAccess::WidgetIfMade(*v)->isVisible()) {
+        if (v && v->Cancel() && native::NativeAccess::WidgetIfMade(*v) && native::NativeAccess::WidgetIfMade(*v)->isVisible()) {
             v->Press();
             return true;
         }
@@ -427,7 +427,7 @@ void Form::setVisible(Boolean visible) {
             desktop::current().showWithoutActivating(hWnd_);
             desktop::current().demandAttention(hWnd_);
             waitsForUser_ = true;
-            AnnounceReturn(window_.get());
+            native::AnnounceReturn(window_.get());
         } else {
             window_->show();
             if (origin == Origin::Keyboard && !window_->isActiveWindow()) {
@@ -443,7 +443,7 @@ void Form::setVisible(Boolean visible) {
         visible_ = False;
         waitsForUser_ = false;
         if (hadFocus) PassFocusOn();
-        else EndAnnouncement(window_.get());
+        else native::EndAnnouncement(window_.get());
         window_->hide();
     }
 }
@@ -500,7 +500,7 @@ void Form::ShowNoActivate() {
 }
 
 void Form::setWindowState(Integer state) {
-    if (state != 0 && state != 1) Raise(errInvalidPropertyValue);
+    if (state != 0 && state != 1) errors::Raise(errors::errInvalidPropertyValue);
     const bool changed = state != windowState_;
     windowState_ = state;
     if (state == 1) {
@@ -515,17 +515,17 @@ void Form::setWindowState(Integer state) {
 
 void Form::NativeResized() {
     const QSize s = window_->size();
-    if (s == QSize(std::max(1, PixelsX(width_)), std::max(1, PixelsY(height_)))) return;
-    width_ = TwipsX(s.width());
-    height_ = TwipsY(s.height());
+    if (s == QSize(std::max(1, native::PixelsX(width_)), std::max(1, native::PixelsY(height_)))) return;
+    width_ = native::TwipsX(s.width());
+    height_ = native::TwipsY(s.height());
     RaiseResize();
 }
 
 void Form::NativeMoved() {
     const desktop::Point origin = desktop::PrimaryOrigin();
     const QPoint pos = window_->pos() - QPoint(origin.x, origin.y);
-    if (pos.x() != PixelsX(left_)) left_ = TwipsX(pos.x());
-    if (pos.y() != PixelsY(top_)) top_ = TwipsY(pos.y());
+    if (pos.x() != native::PixelsX(left_)) left_ = native::TwipsX(pos.x());
+    if (pos.y() != native::PixelsY(top_)) top_ = native::TwipsY(pos.y());
 }
 
 void Form::NativeStateChanged(bool minimized) {
@@ -545,8 +545,8 @@ void Form::NativeCloseRequested() {
 
 void Form::RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y) {
     Fire(*this, [&] {
-        if (kind == MouseDownKind) Form_MouseDown(button, shift, x, y);
-        else if (kind == MouseUpKind) Form_MouseUp(button, shift, x, y);
+        if (kind == native::MouseDownKind) Form_MouseDown(button, shift, x, y);
+        else if (kind == native::MouseUpKind) Form_MouseUp(button, shift, x, y);
         else Form_MouseMove(button, shift, x, y);
     });
 }

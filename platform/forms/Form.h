@@ -15,7 +15,9 @@ class QPoint;
 namespace forms {
 
 class Menu;
+namespace native {
 class FormWindow;
+}  // namespace native
 
 class Form : public Container, public win32::WindowTarget {
 public:
@@ -150,7 +152,7 @@ protected:
     QWidget* ClientWidget() override;
 
 private:
-    friend struct NativeAccess;
+    friend struct native::NativeAccess;
     QWidget* NativeWidget();
     void ApplyTabOrder();
     void PlaceNative();
@@ -164,7 +166,7 @@ private:
     Single BorderTwipsY() const;
 
     std::string name_;
-    std::unique_ptr<FormWindow> window_;
+    std::unique_ptr<native::FormWindow> window_;
     std::vector<Control*> controls_;
     Long hWnd_ = 0;
     Integer borderStyle_ = 2;

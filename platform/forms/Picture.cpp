@@ -17,7 +17,7 @@ StdPicture::~StdPicture() {
     if (handle_) win32::UnregisterIcon(handle_);
 }
 
-Picture PictureImages::Make(const std::vector<QImage>& images) {
+Picture native::PictureImages::Make(const std::vector<QImage>& images) {
     auto picture = std::make_shared<StdPicture>();
     picture->data_->images = images;
     if (!images.empty() && !images.front().isNull())
@@ -25,10 +25,10 @@ Picture PictureImages::Make(const std::vector<QImage>& images) {
     return picture;
 }
 
-const std::vector<QImage>& PictureImages::Of(const StdPicture& picture) { return picture.data_->images; }
+const std::vector<QImage>& native::PictureImages::Of(const StdPicture& picture) { return picture.data_->images; }
 
 Long HandleOf(const Picture& picture) {
-    if (!picture) Raise(errNoObject);
+    if (!picture) errors::Raise(errors::errNoObject);
     return picture->Handle();
 }
 

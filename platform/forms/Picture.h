@@ -7,6 +7,10 @@
 
 namespace forms {
 
+namespace native {
+struct PictureImages;
+}  // namespace native
+
 class StdPicture {
 public:
     StdPicture();   // an empty picture: Handle 0
@@ -18,7 +22,7 @@ public:
     bool Empty() const { return handle_ == 0; }
 
 private:
-    friend struct PictureImages;
+    friend struct native::PictureImages;
     struct Data;
     std::unique_ptr<Data> data_;
     Long handle_ = 0;

@@ -16,7 +16,7 @@ std::string AsString(const Variant& v) {
     if (std::holds_alternative<std::monostate>(v)) return {};
     if (auto i = std::get_if<Integer>(&v)) return std::to_string(*i);
     if (auto l = std::get_if<Long>(&v)) return std::to_string(*l);
-    Raise(errTypeMismatch);
+    errors::Raise(errors::errTypeMismatch);
 }
 
 Boolean AsBoolean(const Variant& v) {
@@ -27,13 +27,13 @@ Boolean AsBoolean(const Variant& v) {
         if (*s == "True" || *s == "-1") return True;
         if (*s == "False" || *s == "0") return False;
     }
-    Raise(errTypeMismatch);
+    errors::Raise(errors::errTypeMismatch);
 }
 
 Picture AsPicture(const Variant& v) {
     if (auto p = std::get_if<Picture>(&v)) return *p;
     if (std::holds_alternative<std::monostate>(v)) return nullptr;
-    Raise(errTypeMismatch);
+    errors::Raise(errors::errTypeMismatch);
 }
 
 bool SameValue(const Variant& a, const Variant& b) {

@@ -15,21 +15,21 @@ UserControl::UserControl(Container& container, std::string name, bool userMode)
 
 UserControl::~UserControl() { win32::UnregisterWindow(hWnd_); }
 
-QWidget* UserControl::ClientWidget() { return NativeAccess::ClientWidget(Control::OwnerForm()); }
+QWidget* UserControl::ClientWidget() { return native::NativeAccess::ClientWidget(Control::OwnerForm()); }
 
 void UserControl::setPicture(const forms::Picture& picture) {
     picture_ = picture ? picture : std::make_shared<StdPicture>();
 }
 
 void UserControl::setWidth(Single twips) {
-    if (twips < 0) Raise(errInvalidPropertyValue);
+    if (twips < 0) errors::Raise(errors::errInvalidPropertyValue);
     const bool changed = twips != width_;
     width_ = twips;
     if (changed) UserControl_Resize();
 }
 
 void UserControl::setHeight(Single twips) {
-    if (twips < 0) Raise(errInvalidPropertyValue);
+    if (twips < 0) errors::Raise(errors::errInvalidPropertyValue);
     const bool changed = twips != height_;
     height_ = twips;
     if (changed) UserControl_Resize();

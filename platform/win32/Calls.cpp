@@ -19,7 +19,7 @@ std::set<std::string>& Missing() { return Current().missingEntryPoints; }
 
 // A declared call whose entry point is missing cannot be made at all.
 void Require(const char* name) {
-    if (Missing().count(name)) forms::Raise(forms::errEntryPointMissing);
+    if (Missing().count(name)) errors::Raise(errors::errEntryPointMissing);
 }
 
 // A window of the toolkit that shows on the screen.

@@ -34,7 +34,7 @@ public:
         host = &forms::New<HostForm>();
         forms::Load(*host);
     }
-    desktop::FakeDesktop fake;
+    desktop::fake::FakeDesktop fake;
     forms::Runtime runtime;
     HostForm* host;
 };

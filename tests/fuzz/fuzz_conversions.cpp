@@ -14,6 +14,7 @@
 #include "platform/forms/Conversions.h"
 #include "platform/forms/Errors.h"
 
+using namespace errors;
 using namespace forms;
 
 namespace {

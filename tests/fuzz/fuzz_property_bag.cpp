@@ -12,6 +12,7 @@
 #include "platform/forms/PropertyBag.h"
 #include "tray/ShellIcon.h"
 
+using namespace errors;
 using namespace forms;
 
 namespace {

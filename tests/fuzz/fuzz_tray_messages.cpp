@@ -25,7 +25,7 @@ struct Event {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Bytes in(data, size);
     fuzz::Round round;
-    desktop::FakeDesktop& fake = round.fake;
+    desktop::fake::FakeDesktop& fake = round.fake;
     ShellIcon icon(*round.host, "ShellIcon1");
     forms::PropertyBag bag;
     bag.WriteProperty("Visible", forms::True, forms::False);

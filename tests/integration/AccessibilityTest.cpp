@@ -86,47 +86,47 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleAndName) {
         {"minutes label", [](Form1&, Form2& n) -> VisualControl& { return n.Label3; }, QAccessible::StaticText, "Minutes", false},
     };
     for (const Expected& e : table) {
-        QWidget* w = forms::NativeOf(e.control(launcher, note));
+        QWidget* w = forms::native::NativeOf(e.control(launcher, note));
         ASSERT_NE(Of(w), nullptr) << e.what;
         EXPECT_EQ(Of(w)->role(), e.role) << e.what;
         EXPECT_EQ(Name(w), e.name) << e.what;
         EXPECT_EQ(HasPress(w), e.pressable) << e.what;
     }
     // The check box is toggled, and offers what Qt offers on any check box.
-    QWidget* onTop = forms::NativeOf(launcher.Check1);
+    QWidget* onTop = forms::native::NativeOf(launcher.Check1);
     EXPECT_TRUE(Actions(onTop).contains(QAccessibleActionInterface::toggleAction()));
     EXPECT_EQ(Actions(onTop), StockCheckBoxActions());
     // The description says what the button does, not its name again; the tooltips stay.
-    EXPECT_EQ(Of(forms::NativeOf(note.Label2[0]))->text(QAccessible::Description), QString("Closes the note"));
+    EXPECT_EQ(Of(forms::native::NativeOf(note.Label2[0]))->text(QAccessible::Description), QString("Closes the note"));
     EXPECT_EQ(note.Label2[1].ToolTipText(), "Resize");
-    EXPECT_EQ(Of(forms::NativeOf(note.Picture1))->role(), QAccessible::Grouping);
-    EXPECT_EQ(Name(forms::NativeOf(note.Picture1)), "Reminders");
+    EXPECT_EQ(Of(forms::native::NativeOf(note.Picture1))->role(), QAccessible::Grouping);
+    EXPECT_EQ(Name(forms::native::NativeOf(note.Picture1)), "Reminders");
     // The options say which one is chosen.
-    EXPECT_TRUE(Of(forms::NativeOf(note.Option3))->state().checked);
-    EXPECT_FALSE(Of(forms::NativeOf(note.Option1))->state().checked);
-    EXPECT_TRUE(Of(forms::NativeOf(note.Option1))->state().checkable);
+    EXPECT_TRUE(Of(forms::native::NativeOf(note.Option3))->state().checked);
+    EXPECT_FALSE(Of(forms::native::NativeOf(note.Option1))->state().checked);
+    EXPECT_TRUE(Of(forms::native::NativeOf(note.Option1))->state().checkable);
     // Only the pressable glyphs are offered: the grip is no button, and its
     // caption is a symbol's code, not a name.
-    EXPECT_NE(Of(forms::NativeOf(note.Label1))->role(), QAccessible::Button);
-    EXPECT_EQ(Name(forms::NativeOf(note.Label1)), "");
-    EXPECT_TRUE(Of(forms::NativeOf(note.Label2[0]))->state().focusable);
+    EXPECT_NE(Of(forms::native::NativeOf(note.Label1))->role(), QAccessible::Button);
+    EXPECT_EQ(Name(forms::native::NativeOf(note.Label1)), "");
+    EXPECT_TRUE(Of(forms::native::NativeOf(note.Label2[0]))->state().focusable);
 }
 
 TEST_F(AccessibilityTest, WindowsAreNamedAndANoteByItsFirstLine) {
     Form1& launcher = Launcher();
     Form2& first = CreateNote();
     Form2& second = CreateNote();
-    EXPECT_EQ(Of(forms::NativeOf(launcher))->role(), QAccessible::Window);
-    EXPECT_EQ(Name(forms::NativeOf(launcher)), "Drovak Nimbet 07");
-    EXPECT_EQ(Name(forms::NativeOf(first)), "Note: Set Note Here");
+    EXPECT_EQ(Of(forms::native::NativeOf(launcher))->role(), QAccessible::Window);
+    EXPECT_EQ(Name(forms::native::NativeOf(launcher)), "Drovak Nimbet 07");
+    EXPECT_EQ(Name(forms::native::NativeOf(first)), "Note: Set Note Here");
 
-    auto* text = qobject_cast<QPlainTextEdit*>(forms::NativeOf(second.Text1));
+    auto* text = qobject_cast<QPlainTextEdit*>(forms::native::NativeOf(second.Text1));
     text->setPlainText("Buy milk\nand bread");
-    EXPECT_EQ(Name(forms::NativeOf(second)), "Note: Buy milk");
-    EXPECT_EQ(Name(forms::NativeOf(first)), "Note: Set Note Here");
+    EXPECT_EQ(Name(forms::native::NativeOf(second)), "Note: Buy milk");
+    EXPECT_EQ(Name(forms::native::NativeOf(first)), "Note: Set Note Here");
     // The window keeps the designed empty caption.
     EXPECT_EQ(second.Caption(), "");
-    EXPECT_EQ(forms::NativeOf(second)->windowTitle(), QString());
+    EXPECT_EQ(forms::native::NativeOf(second)->windowTitle(), QString());
 }
 
 // The press action runs what a click runs, after the call has returned.
@@ -134,29 +134,29 @@ TEST_F(AccessibilityTest, PressRunsTheCommandOfAClick) {
     Form1& launcher = Launcher();
     Form2& note = CreateNote();
 
-    Of(forms::NativeOf(note.Label2[4]))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible()) << "ran inside the assistive technology's call";
+    Of(forms::native::NativeOf(note.Label2[4]))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible()) << "ran inside the assistive technology's call";
     QCoreApplication::processEvents();
-    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
     EXPECT_FALSE(note.Label2[4].FontBold());
 
-    AtPress(forms::NativeOf(note.Option2));
+    AtPress(forms::native::NativeOf(note.Option2));
     EXPECT_EQ(note.Option2.Value(), True);
     EXPECT_EQ(note.Timer1.Interval(), 1000);
     EXPECT_EQ(note.Timer1.Enabled(), True);
 
-    AtPress(forms::NativeOf(note.Label4));
-    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+    AtPress(forms::native::NativeOf(note.Label4));
+    EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
     EXPECT_EQ(note.Option2.Value(), True);
 
     fake.colourAnswers = {0x00112233u};
-    AtPress(forms::NativeOf(launcher.Picture1));
+    AtPress(forms::native::NativeOf(launcher.Picture1));
     EXPECT_EQ(fake.colourDialogInitials.size(), 1u);
     EXPECT_EQ(launcher.Picture1.BackColor(), 0x00112233u);
 
     // Where Qt offers a press on the check box, it ticks the box as a click
     // does (Qt's press is an animated click: it ends on a timer).
-    QWidget* onTop = forms::NativeOf(launcher.Check1);
+    QWidget* onTop = forms::native::NativeOf(launcher.Check1);
     if (HasPress(onTop)) {
         ASSERT_EQ(launcher.Check1.Value(), 0);
         Of(onTop)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -173,7 +173,7 @@ TEST_F(AccessibilityTest, PressRunsTheCommandOfAClick) {
     ASSERT_EQ(launcher.Check1.Value(), 1);
     EXPECT_TRUE(fake.window(CreateNote().hWnd()).keepAbove);
 
-    AtPress(forms::NativeOf(note.Label2[0]));
+    AtPress(forms::native::NativeOf(note.Label2[0]));
     EXPECT_FALSE(IsLoaded(note));
     EXPECT_TRUE(IsLoaded(launcher));
 }
@@ -182,14 +182,14 @@ TEST_F(AccessibilityTest, PressRunsTheCommandOfAClick) {
 // name set is named by nothing but what it shows.
 TEST_F(AccessibilityTest, PlainLabelsAndPanelsOfferNoPress) {
     Form2& note = CreateNote();
-    for (QWidget* w : {forms::NativeOf(note.Label3), forms::NativeOf(note.Label1), forms::NativeOf(note.Picture1)}) {
+    for (QWidget* w : {forms::native::NativeOf(note.Label3), forms::native::NativeOf(note.Label1), forms::native::NativeOf(note.Picture1)}) {
         EXPECT_FALSE(HasPress(w));
         EXPECT_FALSE(Of(w)->state().focusable);
     }
     // A box nobody named is a plain pane.
-    EXPECT_EQ(Of(forms::NativeOf(note.Picture1))->role(), QAccessible::Grouping);
+    EXPECT_EQ(Of(forms::native::NativeOf(note.Picture1))->role(), QAccessible::Grouping);
     PictureBox unnamed(note, "Unnamed");
-    EXPECT_EQ(Of(forms::NativeOf(unnamed))->role(), QAccessible::Pane);
+    EXPECT_EQ(Of(forms::native::NativeOf(unnamed))->role(), QAccessible::Pane);
 }
 
 }  // namespace

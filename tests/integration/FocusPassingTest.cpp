@@ -30,7 +30,7 @@ protected:
     }
 
     static void Activate(Form& form) {
-        QWidget* w = forms::NativeOf(form);
+        QWidget* w = forms::native::NativeOf(form);
         w->activateWindow();
         QCoreApplication::processEvents();
         ASSERT_EQ(Active(), w);
@@ -46,7 +46,7 @@ protected:
 
     // The note's notification child (a reminder's), if any.
     static QAccessibleInterface* Notice(Form2& note) {
-        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(forms::NativeOf(note));
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(forms::native::NativeOf(note));
         for (int i = 0; i < window->childCount(); ++i)
             if (window->child(i)->role() == QAccessible::Notification) return window->child(i);
         return nullptr;
@@ -64,15 +64,15 @@ TEST_F(FocusPassingTest, AWindowThatGoesPassesTheFocusToTheNextNoteThenTheLaunch
     Activate(second);
     PressButton(second, 3);  // Hide Till Reminder
     QCoreApplication::processEvents();
-    EXPECT_EQ(Active(), forms::NativeOf(third));
+    EXPECT_EQ(Active(), forms::native::NativeOf(third));
 
     PressButton(third, 0);  // Close: no note after it, round to the first
     QCoreApplication::processEvents();
-    EXPECT_EQ(Active(), forms::NativeOf(first));
+    EXPECT_EQ(Active(), forms::native::NativeOf(first));
 
     PressButton(first, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Active(), forms::NativeOf(launcher));
+    EXPECT_EQ(Active(), forms::native::NativeOf(launcher));
 }
 
 // A window that goes without the focus leaves the focus where it is.
@@ -84,7 +84,7 @@ TEST_F(FocusPassingTest, AWindowWithoutTheFocusTakesNothingWithIt) {
     PressButton(note, 3);
     PressButton(other, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Active(), forms::NativeOf(launcher));
+    EXPECT_EQ(Active(), forms::native::NativeOf(launcher));
 }
 
 // The window key: a note that came back by itself first, then on round the
@@ -100,32 +100,32 @@ TEST_F(FocusPassingTest, TheWindowKeyReachesAReturnedNoteFirstThenEveryWindow) {
     Activate(launcher);
 
     fake.advance(60000);
-    ASSERT_TRUE(forms::NativeOf(second)->isVisible());
-    EXPECT_EQ(Active(), forms::NativeOf(launcher)) << "the reminder took the focus";
+    ASSERT_TRUE(forms::native::NativeOf(second)->isVisible());
+    EXPECT_EQ(Active(), forms::native::NativeOf(launcher)) << "the reminder took the focus";
     EXPECT_TRUE(second.WaitsForUser());
 
     WindowKey();
-    EXPECT_EQ(Active(), forms::NativeOf(second));
+    EXPECT_EQ(Active(), forms::native::NativeOf(second));
     EXPECT_FALSE(second.WaitsForUser());
     WindowKey();
-    EXPECT_EQ(Active(), forms::NativeOf(launcher)) << "after the last note, the launcher";
+    EXPECT_EQ(Active(), forms::native::NativeOf(launcher)) << "after the last note, the launcher";
     WindowKey();
-    EXPECT_EQ(Active(), forms::NativeOf(first));
+    EXPECT_EQ(Active(), forms::native::NativeOf(first));
     // A hidden note is passed over.
     PressButton(second, 3);
     QCoreApplication::processEvents();
     Activate(first);
     WindowKey();
-    EXPECT_EQ(Active(), forms::NativeOf(launcher));
+    EXPECT_EQ(Active(), forms::native::NativeOf(launcher));
     // With none of the program's windows active, the key goes back to the last one.
-    forms::NativeOf(launcher)->clearFocus();
+    forms::native::NativeOf(launcher)->clearFocus();
     QWidget elsewhere;
     elsewhere.show();
     elsewhere.activateWindow();
     QCoreApplication::processEvents();
     ASSERT_EQ(Active(), &elsewhere);
     WindowKey();
-    EXPECT_EQ(Active(), forms::NativeOf(launcher));
+    EXPECT_EQ(Active(), forms::native::NativeOf(launcher));
 }
 
 // A note back at its reminder is told as a notification naming it, shown for
@@ -146,7 +146,7 @@ TEST_F(FocusPassingTest, AReturnedNoteIsAnnouncedUntilTheUserComesToIt) {
     EXPECT_EQ(notice->text(QAccessible::Name), QString("Reminder: Note: Set Note Here"));
     EXPECT_FALSE(notice->state().invisible);
     EXPECT_FALSE(notice->state().focusable) << "it would take the focus from the user";
-    EXPECT_EQ(Active(), forms::NativeOf(launcher));
+    EXPECT_EQ(Active(), forms::native::NativeOf(launcher));
 
     Activate(note);
     EXPECT_TRUE(Notice(note)->state().invisible);
@@ -171,7 +171,7 @@ TEST_F(FocusPassingTest, TheTogglesSayTheirStateAsItChanges) {
         {2, [&] { return note.Label2[2].Caption() == "2"; }},
     };
     for (const Case& c : cases) {
-        QWidget* w = forms::NativeOf(note.Label2[c.index]);
+        QWidget* w = forms::native::NativeOf(note.Label2[c.index]);
         QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(w);
         EXPECT_TRUE(toggle->state().checkable) << c.index;
         EXPECT_FALSE(toggle->state().checked) << c.index;
@@ -196,26 +196,26 @@ TEST_F(FocusPassingTest, RemindersFromTheKeyboardTakeTheFocusIntoThePanelAndBack
     StartLauncher();
     Form2& note = CreateNote();
     Activate(note);
-    QWidget* reminders = forms::NativeOf(note.Label2[4]);
+    QWidget* reminders = forms::native::NativeOf(note.Label2[4]);
     reminders->setFocus();
     Key(Qt::Key_Return);
-    ASSERT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), forms::NativeOf(note.Option3));
+    ASSERT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), forms::native::NativeOf(note.Option3));
 
     // Another option chosen: the next opening goes to it.
     note.Option2.setValue(True);
     Key(Qt::Key_Escape);
-    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), reminders);
     Key(Qt::Key_Space);
-    EXPECT_EQ(QApplication::focusWidget(), forms::NativeOf(note.Option2));
+    EXPECT_EQ(QApplication::focusWidget(), forms::native::NativeOf(note.Option2));
     Key(Qt::Key_Escape);
 
     // The mouse: the panel opens, the focus stays in the text.
-    QWidget* text = forms::NativeOf(note.Text1);
+    QWidget* text = forms::native::NativeOf(note.Text1);
     text->setFocus();
     PressButton(note, 4);
-    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), text);
 }
 

@@ -47,28 +47,28 @@ TEST_F(HostMenuTest, HostReadsTheTrayMenuWithoutShowingOrRunningAnything) {
 TEST_F(HostMenuTest, EachEntryTheHostRunsDoesWhatThePoppedUpMenuDoes) {
     struct Case {
         const char* text;
-        std::function<void(desktop::FakeDesktop&, Form1&)> check;
+        std::function<void(desktop::fake::FakeDesktop&, Form1&)> check;
     };
     const Case cases[] = {
-        {"Back Colour", [](desktop::FakeDesktop& fake, Form1& l) {
+        {"Back Colour", [](desktop::fake::FakeDesktop& fake, Form1& l) {
              ASSERT_EQ(fake.colourDialogInitials.size(), 1u);
              EXPECT_EQ(l.Picture1.BackColor(), 0x00123456u);
          }},
-        {"Text Colour", [](desktop::FakeDesktop& fake, Form1& l) {
+        {"Text Colour", [](desktop::fake::FakeDesktop& fake, Form1& l) {
              ASSERT_EQ(fake.colourDialogInitials.size(), 1u);
              EXPECT_EQ(l.Picture2.BackColor(), 0x00123456u);
          }},
-        {"Load", [](desktop::FakeDesktop&, Form1&) {
+        {"Load", [](desktop::fake::FakeDesktop&, Form1&) {
              ASSERT_EQ(Forms().size(), 2u);
              auto* note = dynamic_cast<Form2*>(Forms().back());
              ASSERT_NE(note, nullptr);
              EXPECT_TRUE(note->Visible());
          }},
-        {"Restore", [](desktop::FakeDesktop&, Form1& l) {
+        {"Restore", [](desktop::fake::FakeDesktop&, Form1& l) {
              EXPECT_EQ(l.WindowState(), 0);
              EXPECT_TRUE(l.Visible());
          }},
-        {"Exit", [](desktop::FakeDesktop& fake, Form1&) {
+        {"Exit", [](desktop::fake::FakeDesktop& fake, Form1&) {
              EXPECT_TRUE(fake.programEnded);
              EXPECT_EQ(fake.trayIconsAtEnd, 0u) << "the icon goes before the end";
          }},
@@ -115,7 +115,7 @@ TEST_F(HostMenuTest, WithoutATrayTheMinimizedLauncherStaysMinimizedUntilOneShows
     launcher.setWindowState(1);
     EXPECT_EQ(launcher.WindowState(), 1);
     EXPECT_TRUE(launcher.Visible());
-    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(launcher)->isVisible());
 
     fake.setTrayHostPresent(true);
     EXPECT_EQ(launcher.WindowState(), 1);
@@ -150,8 +150,8 @@ TEST_F(HostMenuTest, ATrayGoneForGoodBringsTheHiddenLauncherBackMinimized) {
     fake.setTrayHostPresent(false);
     EXPECT_TRUE(launcher.Visible());
     EXPECT_EQ(launcher.WindowState(), 1);
-    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
-    EXPECT_TRUE(forms::NativeOf(launcher)->isMinimized());
+    EXPECT_TRUE(forms::native::NativeOf(launcher)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(launcher)->isMinimized());
 
     fake.setTrayHostPresent(true);
     EXPECT_FALSE(launcher.Visible());
@@ -160,7 +160,7 @@ TEST_F(HostMenuTest, ATrayGoneForGoodBringsTheHiddenLauncherBackMinimized) {
     // Lost again: back again; restored by the window manager meanwhile, it stays.
     fake.setTrayHostPresent(false);
     ASSERT_TRUE(launcher.Visible());
-    forms::NativeOf(launcher)->setWindowState(Qt::WindowNoState);
+    forms::native::NativeOf(launcher)->setWindowState(Qt::WindowNoState);
     QCoreApplication::processEvents();
     EXPECT_EQ(launcher.WindowState(), 0);
     fake.setTrayHostPresent(true);

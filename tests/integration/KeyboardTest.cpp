@@ -38,9 +38,9 @@ protected:
     // A note made with Return on a focused "Create".
     Form2& NoteFromKeyboard() {
         Form1& launcher = Launcher();
-        forms::NativeOf(launcher.Command1)->setFocus();
+        forms::native::NativeOf(launcher.Command1)->setFocus();
         const std::size_t before = Forms().size();
-        Key(forms::NativeOf(launcher), Qt::Key_Return);
+        Key(forms::native::NativeOf(launcher), Qt::Key_Return);
         EXPECT_EQ(Forms().size(), before + 1);
         return dynamic_cast<Form2&>(*Forms().back());
     }
@@ -48,19 +48,19 @@ protected:
 
 TEST_F(KeyboardTest, LauncherTabsThroughTheDesignedOrderWithTheSwatches) {
     Form1& launcher = StartLauncher();
-    QWidget* window = forms::NativeOf(launcher);
+    QWidget* window = forms::native::NativeOf(launcher);
     // Tab index 0 is a label: the back-colour swatch is first to have the focus.
-    ASSERT_EQ(window->focusWidget(), forms::NativeOf(launcher.Picture1));
+    ASSERT_EQ(window->focusWidget(), forms::native::NativeOf(launcher.Picture1));
     // The hidden opacity field is passed over.
-    EXPECT_EQ(Tabs(window, 4), (std::vector<QWidget*>{forms::NativeOf(launcher.Picture2), forms::NativeOf(launcher.Check1),
-                                                      forms::NativeOf(launcher.Command1), forms::NativeOf(launcher.Picture1)}));
+    EXPECT_EQ(Tabs(window, 4), (std::vector<QWidget*>{forms::native::NativeOf(launcher.Picture2), forms::native::NativeOf(launcher.Check1),
+                                                      forms::native::NativeOf(launcher.Command1), forms::native::NativeOf(launcher.Picture1)}));
     EXPECT_EQ(Tabs(window, 2, Qt::ShiftModifier),
-              (std::vector<QWidget*>{forms::NativeOf(launcher.Command1), forms::NativeOf(launcher.Check1)}));
+              (std::vector<QWidget*>{forms::native::NativeOf(launcher.Command1), forms::native::NativeOf(launcher.Check1)}));
     // A click does not move the focus to a swatch: the mouse works as before.
-    forms::NativeOf(launcher.Command1)->setFocus();
+    forms::native::NativeOf(launcher.Command1)->setFocus();
     fake.colourAnswers = {std::nullopt};
-    QTest::mouseClick(forms::NativeOf(launcher.Picture2), Qt::LeftButton);
-    EXPECT_EQ(window->focusWidget(), forms::NativeOf(launcher.Command1));
+    QTest::mouseClick(forms::native::NativeOf(launcher.Picture2), Qt::LeftButton);
+    EXPECT_EQ(window->focusWidget(), forms::native::NativeOf(launcher.Command1));
 }
 
 // Space, Return and the keypad's Enter on a focused swatch: the colour pick,
@@ -74,17 +74,17 @@ TEST_P(SwatchKeyTest, PickTheColourAsAClickDoes) {
     PictureBox& swatch = which == 1 ? launcher.Picture1 : launcher.Picture2;
     PictureBox& other = which == 1 ? launcher.Picture2 : launcher.Picture1;
     const OLE_COLOR otherBefore = other.BackColor();
-    forms::NativeOf(swatch)->setFocus();
+    forms::native::NativeOf(swatch)->setFocus();
     fake.colourAnswers = {0x000000FFu};
 
-    QTest::keyClick(forms::NativeOf(swatch), key, mods);
+    QTest::keyClick(forms::native::NativeOf(swatch), key, mods);
     EXPECT_EQ(fake.colourDialogInitials.size(), 1u);
     EXPECT_EQ(swatch.BackColor(), 0x000000FFu);
     EXPECT_EQ(other.BackColor(), otherBefore);
 
     // Ctrl+Space or a letter opens nothing.
-    QTest::keyClick(forms::NativeOf(swatch), Qt::Key_Space, Qt::ControlModifier);
-    QTest::keyClick(forms::NativeOf(swatch), Qt::Key_A);
+    QTest::keyClick(forms::native::NativeOf(swatch), Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(forms::native::NativeOf(swatch), Qt::Key_A);
     EXPECT_EQ(fake.colourDialogInitials.size(), 1u);
 }
 
@@ -98,15 +98,15 @@ class CreateKeyTest : public KeyboardTest, public ::testing::WithParamInterface<
 
 TEST_P(CreateKeyTest, MakesOneNoteThatTakesTheFocus) {
     Form1& launcher = StartLauncher();
-    forms::NativeOf(launcher)->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(forms::NativeOf(launcher), 2000));
-    forms::NativeOf(launcher.Command1)->setFocus();
-    QTest::keyClick(forms::NativeOf(launcher.Command1), GetParam());
+    forms::native::NativeOf(launcher)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(forms::native::NativeOf(launcher), 2000));
+    forms::native::NativeOf(launcher.Command1)->setFocus();
+    QTest::keyClick(forms::native::NativeOf(launcher.Command1), GetParam());
     ASSERT_EQ(Forms().size(), 2u);
     Form2& note = dynamic_cast<Form2&>(*Forms().back());
-    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(forms::NativeOf(note), 2000));
-    EXPECT_EQ(QApplication::focusWidget(), forms::NativeOf(note.Text1));
+    EXPECT_TRUE(forms::native::NativeOf(note)->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(forms::native::NativeOf(note), 2000));
+    EXPECT_EQ(QApplication::focusWidget(), forms::native::NativeOf(note.Text1));
     EXPECT_EQ(fake.window(note.hWnd()).attentionRequests, 0);
 }
 
@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, CreateKeyTest, ::testing::Values(Qt::Key_Return, 
 
 TEST_F(KeyboardTest, CtrlTabLeavesTheTextForTheTitleStrip) {
     Form2& note = NoteFromKeyboard();
-    QWidget* window = forms::NativeOf(note);
-    auto* text = qobject_cast<QPlainTextEdit*>(forms::NativeOf(note.Text1));
+    QWidget* window = forms::native::NativeOf(note);
+    auto* text = qobject_cast<QPlainTextEdit*>(forms::native::NativeOf(note.Text1));
     ASSERT_EQ(window->focusWidget(), text);
 
     // Tab is typed into the text.
@@ -126,12 +126,12 @@ TEST_F(KeyboardTest, CtrlTabLeavesTheTextForTheTitleStrip) {
     // Ctrl+Tab leaves it; Tab then follows the designed order of the strip
     // (roll, close, on top, hide, reminders) and comes back to the text.
     Key(window, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(window->focusWidget(), forms::NativeOf(note.Label2[1]));
-    EXPECT_EQ(Tabs(window, 5), (std::vector<QWidget*>{forms::NativeOf(note.Label2[0]), forms::NativeOf(note.Label2[2]),
-                                                      forms::NativeOf(note.Label2[3]), forms::NativeOf(note.Label2[4]), text}));
+    EXPECT_EQ(window->focusWidget(), forms::native::NativeOf(note.Label2[1]));
+    EXPECT_EQ(Tabs(window, 5), (std::vector<QWidget*>{forms::native::NativeOf(note.Label2[0]), forms::native::NativeOf(note.Label2[2]),
+                                                      forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Label2[4]), text}));
     // Ctrl+Shift+Tab goes back from the text to the last of the strip.
     Key(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(window->focusWidget(), forms::NativeOf(note.Label2[4]));
+    EXPECT_EQ(window->focusWidget(), forms::native::NativeOf(note.Label2[4]));
     EXPECT_EQ(note.Text1.Text().find("\t\t"), std::string::npos);
 }
 
@@ -145,16 +145,16 @@ TEST_P(GlyphKeyTest, RunsTheCommandOfAClick) {
     Form2& note = NoteFromKeyboard();
     const auto& window = fake.window(note.hWnd());
     Label& button = note.Label2[index];
-    forms::NativeOf(button)->setFocus();
+    forms::native::NativeOf(button)->setFocus();
 
-    QTest::keyClick(forms::NativeOf(button), key);
+    QTest::keyClick(forms::native::NativeOf(button), key);
     EXPECT_FALSE(button.FontBold());
     switch (index) {
         case 0: EXPECT_FALSE(IsLoaded(note)); break;
         case 1: EXPECT_EQ(note.Height(), 360); EXPECT_EQ(note.m_RestoreHeight, 2025); break;
         case 2: EXPECT_EQ(note.Label2[2].Caption(), "2"); EXPECT_TRUE(window.keepAbove); break;
-        case 3: EXPECT_FALSE(forms::NativeOf(note)->isVisible()); EXPECT_TRUE(IsLoaded(note)); break;
-        case 4: EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible()); break;
+        case 3: EXPECT_FALSE(forms::native::NativeOf(note)->isVisible()); EXPECT_TRUE(IsLoaded(note)); break;
+        case 4: EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible()); break;
     }
     EXPECT_EQ(window.systemMoves, 0);
 }
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, GlyphKeyTest,
 
 TEST_F(KeyboardTest, HeldKeysDoNotRepeatACommand) {
     Form2& note = NoteFromKeyboard();
-    QWidget* roll = forms::NativeOf(note.Label2[1]);
+    QWidget* roll = forms::native::NativeOf(note.Label2[1]);
     roll->setFocus();
     QTest::keyPress(roll, Qt::Key_Space);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
@@ -175,24 +175,24 @@ TEST_F(KeyboardTest, HeldKeysDoNotRepeatACommand) {
 
 TEST_F(KeyboardTest, EscapeClosesTheOpenPanelWhereverTheFocusIs) {
     Form2& note = NoteFromKeyboard();
-    QWidget* window = forms::NativeOf(note);
-    forms::NativeOf(note.Label2[4])->setFocus();
+    QWidget* window = forms::native::NativeOf(note);
+    forms::native::NativeOf(note.Label2[4])->setFocus();
     Key(window, Qt::Key_Return);
-    ASSERT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    ASSERT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
     // Opened from the keyboard, the panel has the focus, on its selected option.
-    EXPECT_EQ(window->focusWidget(), forms::NativeOf(note.Option3));
+    EXPECT_EQ(window->focusWidget(), forms::native::NativeOf(note.Option3));
 
     // The panel's controls follow the strip in the tab order.
-    forms::NativeOf(note.Label2[4])->setFocus();
-    EXPECT_EQ(Tabs(window, 6), (std::vector<QWidget*>{forms::NativeOf(note.Option1), forms::NativeOf(note.Text2), forms::NativeOf(note.Option2),
-                                                      forms::NativeOf(note.Text3), forms::NativeOf(note.Label4), forms::NativeOf(note.Option3)}));
+    forms::native::NativeOf(note.Label2[4])->setFocus();
+    EXPECT_EQ(Tabs(window, 6), (std::vector<QWidget*>{forms::native::NativeOf(note.Option1), forms::native::NativeOf(note.Text2), forms::native::NativeOf(note.Option2),
+                                                      forms::native::NativeOf(note.Text3), forms::native::NativeOf(note.Label4), forms::native::NativeOf(note.Option3)}));
     // Choose "Remind In" from the keyboard, then Escape from its minutes.
-    forms::NativeOf(note.Option1)->setFocus();
+    forms::native::NativeOf(note.Option1)->setFocus();
     Key(window, Qt::Key_Space);
     ASSERT_EQ(note.Option1.Value(), True);
-    forms::NativeOf(note.Text2)->setFocus();
+    forms::native::NativeOf(note.Text2)->setFocus();
     Key(window, Qt::Key_Escape);
-    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
     EXPECT_FALSE(note.Label4.FontBold());
     // The mode and its timer are left alone, as by the "w".
     EXPECT_EQ(note.Option1.Value(), True);
@@ -201,11 +201,11 @@ TEST_F(KeyboardTest, EscapeClosesTheOpenPanelWhereverTheFocusIs) {
     EXPECT_TRUE(IsLoaded(note));
 
     // With the panel closed Escape does nothing, from the text or the strip.
-    for (QWidget* from : {forms::NativeOf(note.Text1), forms::NativeOf(note.Label2[3])}) {
+    for (QWidget* from : {forms::native::NativeOf(note.Text1), forms::native::NativeOf(note.Label2[3])}) {
         from->setFocus();
         Key(window, Qt::Key_Escape);
-        EXPECT_TRUE(forms::NativeOf(note)->isVisible());
-        EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+        EXPECT_TRUE(forms::native::NativeOf(note)->isVisible());
+        EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
         EXPECT_EQ(note.Text1.Text(), "Set Note Here\r\n");
     }
 }
@@ -220,21 +220,21 @@ TEST_F(KeyboardTest, AReminderShowsTheNoteWithoutTheFocusAndAsksForAttention) {
     for (Form2* note : {&hidden, &shown}) {
         PressButton(*note, 4);
         Choose(note->Option1);
-        qobject_cast<QLineEdit*>(forms::NativeOf(note->Text2))->setText("1");
+        qobject_cast<QLineEdit*>(forms::native::NativeOf(note->Text2))->setText("1");
     }
     PressButton(hidden, 3);
-    ASSERT_FALSE(forms::NativeOf(hidden)->isVisible());
+    ASSERT_FALSE(forms::native::NativeOf(hidden)->isVisible());
     const int shownBefore = fake.window(hidden.hWnd()).shownWithoutActivating;
 
     fake.advance(60000);
-    EXPECT_TRUE(forms::NativeOf(hidden)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(hidden)->isVisible());
     EXPECT_EQ(fake.window(hidden.hWnd()).shownWithoutActivating, shownBefore + 1);
     EXPECT_EQ(fake.window(hidden.hWnd()).attentionRequests, 1);
     EXPECT_EQ(fake.window(shown.hWnd()).attentionRequests, 0);
     EXPECT_EQ(shown.Option3.Value(), True);
     // A note the mouse made asked for nothing either.
     EXPECT_EQ(fake.window(CreateNote().hWnd()).attentionRequests, 0);
-    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(launcher)->isVisible());
 }
 
 }  // namespace

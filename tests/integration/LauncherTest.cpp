@@ -60,21 +60,21 @@ TEST_P(LauncherDesignTest, ControlIsAsDesigned) {
     EXPECT_EQ(c.Width(), d.width);
     EXPECT_EQ(c.Height(), d.height);
     // A check box may take more room, up to the form's edge, for its caption.
-    const QRect placed = forms::NativeOf(c)->geometry();
+    const QRect placed = forms::native::NativeOf(c)->geometry();
     EXPECT_EQ(placed.topLeft(), QPoint(Px(d.left), Px(d.top)));
     EXPECT_EQ(placed.height(), Px(d.height));
     EXPECT_GE(placed.width(), Px(d.width));
     if (!dynamic_cast<CheckBox*>(&c)) {
         EXPECT_EQ(placed.width(), Px(d.width));
     }
-    EXPECT_LE(placed.right(), forms::NativeOf(launcher)->width() - 1);
+    EXPECT_LE(placed.right(), forms::native::NativeOf(launcher)->width() - 1);
     EXPECT_EQ(CaptionOf(c), d.caption);
     if (d.font) {
         EXPECT_EQ(c.Font().Name(), d.font);
         EXPECT_FLOAT_EQ(c.Font().Size(), 8.25f);
         EXPECT_FALSE(c.Font().Bold());
         EXPECT_FALSE(c.Font().Italic());
-        EXPECT_EQ(forms::NativeOf(c)->font().family(), QString(d.font));
+        EXPECT_EQ(forms::native::NativeOf(c)->font().family(), QString(d.font));
     }
     if (d.back) {
         EXPECT_EQ(c.BackColor(), *d.back);
@@ -83,7 +83,7 @@ TEST_P(LauncherDesignTest, ControlIsAsDesigned) {
         EXPECT_EQ(c.ForeColor(), *d.fore);
     }
     EXPECT_EQ(c.ToolTipText(), d.tip);
-    EXPECT_EQ(forms::NativeOf(c)->toolTip().toStdString(), d.tip);
+    EXPECT_EQ(forms::native::NativeOf(c)->toolTip().toStdString(), d.tip);
     EXPECT_EQ(c.TabIndex(), d.tabIndex);
 }
 
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
     Form1& launcher = StartLauncher();
-    QWidget* window = forms::NativeOf(launcher);
+    QWidget* window = forms::native::NativeOf(launcher);
 
     EXPECT_EQ(launcher.Caption(), "Drovak Nimbet 07");
     EXPECT_EQ(launcher.BorderStyle(), 0);
@@ -127,7 +127,7 @@ TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
 
     // The opacity field is never shown; its labels are transparent.
     EXPECT_EQ(launcher.Text1.Visible(), False);
-    EXPECT_FALSE(forms::NativeOf(launcher.Text1)->isVisible());
+    EXPECT_FALSE(forms::native::NativeOf(launcher.Text1)->isVisible());
     EXPECT_EQ(launcher.Label1.BackStyle(), 0);
     EXPECT_EQ(launcher.Label2.BackStyle(), 0);
     EXPECT_EQ(launcher.Check1.Value(), 0);
@@ -135,8 +135,8 @@ TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
     // Tab order among what takes the focus: the swatches, the check box, the
     // button, the field.
     EXPECT_EQ(FocusOrder(window),
-              (std::vector<QWidget*>{forms::NativeOf(launcher.Picture1), forms::NativeOf(launcher.Picture2), forms::NativeOf(launcher.Check1),
-                                     forms::NativeOf(launcher.Command1), forms::NativeOf(launcher.Text1)}));
+              (std::vector<QWidget*>{forms::native::NativeOf(launcher.Picture1), forms::native::NativeOf(launcher.Picture2), forms::native::NativeOf(launcher.Check1),
+                                     forms::native::NativeOf(launcher.Command1), forms::native::NativeOf(launcher.Text1)}));
 }
 
 TEST_F(NoteTest, LauncherSitsBesideABottomPanel) {
@@ -146,7 +146,7 @@ TEST_F(NoteTest, LauncherSitsBesideABottomPanel) {
     EXPECT_EQ(launcher.Top(), 9420);
     EXPECT_EQ(launcher.Left(), 11505);
     // Its bottom-right corner on the panel's top-left edge, in pixels.
-    EXPECT_EQ(forms::NativeOf(launcher)->geometry(), QRect(767, 628, 257, 110));
+    EXPECT_EQ(forms::native::NativeOf(launcher)->geometry(), QRect(767, 628, 257, 110));
 }
 
 TEST_F(NoteTest, EachCreateMakesOneMoreNoteAndLeavesTheLauncherAlone) {
@@ -159,15 +159,15 @@ TEST_F(NoteTest, EachCreateMakesOneMoreNoteAndLeavesTheLauncherAlone) {
     EXPECT_NE(&first, &second);
     EXPECT_NE(first.hWnd(), second.hWnd());
     EXPECT_EQ(forms::Forms().size(), 3u);
-    EXPECT_TRUE(forms::NativeOf(first)->isVisible());
-    EXPECT_TRUE(forms::NativeOf(second)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(first)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(second)->isVisible());
     EXPECT_EQ(launcher.Top(), 9420);
     EXPECT_EQ(launcher.Left(), 11505);
-    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(launcher)->isVisible());
     EXPECT_EQ(launcher.Picture1.BackColor(), 0x00C0FFFFu);
     EXPECT_EQ(launcher.Check1.Value(), 0);
     // Each note is a window of its own, off the taskbar.
-    EXPECT_NE(forms::NativeOf(first), forms::NativeOf(second));
+    EXPECT_NE(forms::native::NativeOf(first), forms::native::NativeOf(second));
     EXPECT_TRUE(fake.window(first.hWnd()).skipTaskbar);
     EXPECT_TRUE(fake.window(second.hWnd()).skipTaskbar);
 }
@@ -178,20 +178,20 @@ TEST_F(NoteTest, EachCreateMakesOneMoreNoteAndLeavesTheLauncherAlone) {
 // to it meanwhile is there when it is, in its place and its tab position.
 TEST_F(NoteTest, HiddenFieldGetsItsEditorWhenShown) {
     Form1& launcher = StartLauncher();
-    EXPECT_EQ(forms::NativeAccess::WidgetIfMade(launcher.Text1), nullptr);
+    EXPECT_EQ(forms::native::NativeAccess::WidgetIfMade(launcher.Text1), nullptr);
     launcher.Text1.setText("99");
     EXPECT_EQ(launcher.Text1.Text(), "99");
 
     launcher.Text1.setVisible(True);
-    auto* edit = qobject_cast<QLineEdit*>(forms::NativeAccess::WidgetIfMade(launcher.Text1));
+    auto* edit = qobject_cast<QLineEdit*>(forms::native::NativeAccess::WidgetIfMade(launcher.Text1));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), "99");
     EXPECT_TRUE(edit->isVisible());
     EXPECT_TRUE(edit->hasFrame());
     EXPECT_EQ(edit->geometry(), QRect(Px(2400), Px(1320), Px(615), Px(285)));
-    EXPECT_EQ(FocusOrder(forms::NativeOf(launcher)),
-              (std::vector<QWidget*>{forms::NativeOf(launcher.Picture1), forms::NativeOf(launcher.Picture2), forms::NativeOf(launcher.Check1),
-                                     forms::NativeOf(launcher.Command1), edit}));
+    EXPECT_EQ(FocusOrder(forms::native::NativeOf(launcher)),
+              (std::vector<QWidget*>{forms::native::NativeOf(launcher.Picture1), forms::native::NativeOf(launcher.Picture2), forms::native::NativeOf(launcher.Check1),
+                                     forms::native::NativeOf(launcher.Command1), edit}));
     edit->setText("120");
     EXPECT_EQ(launcher.Text1.Text(), "120");
 }
@@ -200,8 +200,8 @@ TEST_F(NoteTest, HiddenFieldGetsItsEditorWhenShown) {
 // check box takes the room its caption needs, up to the window's edge.
 TEST_F(NoteTest, CheckBoxCaptionIsNotCutOnceTheLauncherIsDrawn) {
     Form1& launcher = StartLauncher();
-    QWidget* window = forms::NativeOf(launcher);
-    QWidget* box = forms::NativeOf(launcher.Check1);
+    QWidget* window = forms::native::NativeOf(launcher);
+    QWidget* box = forms::native::NativeOf(launcher.Check1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // As designed, then with a caption longer than the room.
     for (const char* caption : {"", "Set Nimbet Note On Top Of Every Other Window"}) {

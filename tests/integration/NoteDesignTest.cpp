@@ -61,7 +61,7 @@ TEST_P(NoteDesignTest, ControlIsAsDesigned) {
         EXPECT_EQ(dynamic_cast<Label&>(c).AutoSize(), True);
     }
     EXPECT_EQ(c.ToolTipText(), d.tip);
-    EXPECT_EQ(forms::NativeOf(c)->toolTip().toStdString(), d.tip);
+    EXPECT_EQ(forms::native::NativeOf(c)->toolTip().toStdString(), d.tip);
     EXPECT_EQ(c.TabIndex(), d.tabIndex);
 }
 
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
     Form2& note = CreateNote();
-    QWidget* window = forms::NativeOf(note);
+    QWidget* window = forms::native::NativeOf(note);
 
     EXPECT_EQ(note.BorderStyle(), 1);
     EXPECT_EQ(note.Caption(), "");
@@ -114,7 +114,7 @@ TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
     EXPECT_EQ(note.ScaleTop(), 0);
 
     EXPECT_EQ(note.Picture1.Visible(), False);
-    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
     EXPECT_EQ(note.Picture1.BorderStyle(), 1);
     EXPECT_EQ(note.Option3.Value(), True);
     EXPECT_EQ(note.Option1.Value(), False);
@@ -130,7 +130,7 @@ TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
 
     // The text: multi-line, no border, no scroll bars.
     EXPECT_EQ(note.Text1.MultiLine(), True);
-    auto* text = qobject_cast<QPlainTextEdit*>(forms::NativeOf(note.Text1));
+    auto* text = qobject_cast<QPlainTextEdit*>(forms::native::NativeOf(note.Text1));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -141,30 +141,30 @@ TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
     // The grip never takes the focus: the text is first and has it. The
     // title strip and the panel's close take it from the keyboard only.
     EXPECT_EQ(note.Label1.TabIndex(), 0);
-    EXPECT_EQ(window->focusWidget(), forms::NativeOf(note.Text1));
+    EXPECT_EQ(window->focusWidget(), forms::native::NativeOf(note.Text1));
     EXPECT_EQ(FocusOrder(window),
-              (std::vector<QWidget*>{forms::NativeOf(note.Text1), forms::NativeOf(note.Label2[1]), forms::NativeOf(note.Label2[0]),
-                                     forms::NativeOf(note.Label2[2]), forms::NativeOf(note.Label2[3]), forms::NativeOf(note.Label2[4]),
-                                     forms::NativeOf(note.Option1), forms::NativeOf(note.Text2), forms::NativeOf(note.Option2),
-                                     forms::NativeOf(note.Text3), forms::NativeOf(note.Label4), forms::NativeOf(note.Option3)}));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(forms::NativeOf(note.Label2[i])->focusPolicy(), Qt::TabFocus) << i;
+              (std::vector<QWidget*>{forms::native::NativeOf(note.Text1), forms::native::NativeOf(note.Label2[1]), forms::native::NativeOf(note.Label2[0]),
+                                     forms::native::NativeOf(note.Label2[2]), forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Label2[4]),
+                                     forms::native::NativeOf(note.Option1), forms::native::NativeOf(note.Text2), forms::native::NativeOf(note.Option2),
+                                     forms::native::NativeOf(note.Text3), forms::native::NativeOf(note.Label4), forms::native::NativeOf(note.Option3)}));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(forms::native::NativeOf(note.Label2[i])->focusPolicy(), Qt::TabFocus) << i;
 }
 
 TEST_F(NoteTest, OpenPanelLiesAboveTheStripAndTheText) {
     Form2& note = CreateNote();
     PressButton(note, 4);
-    QWindow* window = forms::NativeOf(note)->windowHandle();
+    QWindow* window = forms::native::NativeOf(note)->windowHandle();
     ASSERT_NE(window, nullptr);
 
     // Where the close and hide buttons and the text are, the panel takes the pointer.
-    for (QWidget* covered : {forms::NativeOf(note.Label2[3]), forms::NativeOf(note.Text1), forms::NativeOf(note.Label2[0])}) {
+    for (QWidget* covered : {forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Text1), forms::native::NativeOf(note.Label2[0])}) {
         const QPoint at = covered->geometry().center();
-        EXPECT_NE(forms::NativeOf(note)->childAt(at), covered);
+        EXPECT_NE(forms::native::NativeOf(note)->childAt(at), covered);
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
     }
     ASSERT_TRUE(IsLoaded(note));
-    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
-    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
     EXPECT_EQ(fake.window(note.hWnd()).systemMoves, 0);
 }
 

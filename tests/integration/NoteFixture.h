@@ -31,7 +31,7 @@ protected:
     Form2& CreateNote() {
         Form1& launcher = Launcher();
         const std::size_t before = forms::Forms().size();
-        QTest::mouseClick(forms::NativeOf(launcher.Command1), Qt::LeftButton);
+        QTest::mouseClick(forms::native::NativeOf(launcher.Command1), Qt::LeftButton);
         const std::vector<forms::Form*> forms = forms::Forms();
         EXPECT_EQ(forms.size(), before + 1) << "Create made no note";
         return dynamic_cast<Form2&>(*forms.back());
@@ -75,11 +75,11 @@ protected:
 
     // A title-strip button pressed and released with the left button.
     static void PressButton(Form2& note, int index, Qt::MouseButton button = Qt::LeftButton) {
-        Click(forms::NativeOf(note.Label2[index]), button);
+        Click(forms::native::NativeOf(note.Label2[index]), button);
     }
 
     // The user picks a reminder mode in the note's panel.
-    static void Choose(forms::OptionButton& option) { QTest::mouseClick(forms::NativeOf(option), Qt::LeftButton); }
+    static void Choose(forms::OptionButton& option) { QTest::mouseClick(forms::native::NativeOf(option), Qt::LeftButton); }
 
     Form1* launcher_ = nullptr;
 };

@@ -22,7 +22,7 @@ void ExpectPanelInPlace(Form2& note) {
     EXPECT_EQ(note.Picture1.Top(), 30);
     EXPECT_EQ(note.Picture1.Width(), 2145);
     EXPECT_EQ(note.Picture1.Height(), 1935);
-    EXPECT_EQ(forms::NativeOf(note.Picture1)->geometry(), QRect(1 + 2, 1 + 2, 143, 129));
+    EXPECT_EQ(forms::native::NativeOf(note.Picture1)->geometry(), QRect(1 + 2, 1 + 2, 143, 129));
 }
 
 void ExpectUnmovedParts(Form2& note) {
@@ -44,12 +44,12 @@ TEST_F(NoteTest, LayoutAtTheDesignedSize) {
     EXPECT_EQ(note.Height(), 2025);
     EXPECT_EQ(note.ScaleWidth(), 2205);
     EXPECT_EQ(note.ScaleHeight(), 1995);
-    EXPECT_EQ(forms::NativeOf(note)->size(), QSize(149, 135));
+    EXPECT_EQ(forms::native::NativeOf(note)->size(), QSize(149, 135));
     const float lefts[] = {1735, 1535, 1335, 1135, 935};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(note.Label2[i].Left(), lefts[i]) << i;
     EXPECT_EQ(note.Text1.Width(), 1735);
     EXPECT_EQ(note.Text1.Height(), 2025 - note.Label1.Height() - 380);
-    EXPECT_EQ(forms::NativeOf(note.Text1)->size(), QSize(Px(1735), Px(note.Text1.Height())));
+    EXPECT_EQ(forms::native::NativeOf(note.Text1)->size(), QSize(Px(1735), Px(note.Text1.Height())));
     // The grip's right and bottom edges 40 twips inside the client area.
     EXPECT_EQ(note.Label1.Left() + note.Label1.Width(), 2205 - 40);
     EXPECT_EQ(note.Label1.Top() + note.Label1.Height(), 1995 - 40);
@@ -71,9 +71,9 @@ TEST_P(NoteResizeTest, StripAndGripFollowTheCornerAndThePanelStays) {
     Form2& note = CreateNote();
     const float textWidth = note.Text1.Width(), textHeight = note.Text1.Height();
     PressButton(note, 4);   // the open panel must not follow either
-    ASSERT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    ASSERT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
 
-    forms::NativeOf(note)->resize(c.pixels);
+    forms::native::NativeOf(note)->resize(c.pixels);
 
     const float W = c.pixels.width() * 15.0f, H = c.pixels.height() * 15.0f;
     ASSERT_EQ(note.Width(), W);
@@ -85,18 +85,18 @@ TEST_P(NoteResizeTest, StripAndGripFollowTheCornerAndThePanelStays) {
     // A negative size is refused: that statement alone is skipped.
     EXPECT_EQ(note.Text1.Width(), W - 500 >= 0 ? W - 500 : textWidth);
     EXPECT_EQ(note.Text1.Height(), H - gripH - 380 >= 0 ? H - gripH - 380 : textHeight);
-    EXPECT_EQ(forms::NativeOf(note.Text1)->size(), QSize(Px(note.Text1.Width()), Px(note.Text1.Height())));
+    EXPECT_EQ(forms::native::NativeOf(note.Text1)->size(), QSize(Px(note.Text1.Width()), Px(note.Text1.Height())));
     ExpectUnmovedParts(note);
-    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
 
-    QWidget* window = forms::NativeOf(note);
-    const QPoint close = forms::NativeOf(note.Label2[0])->geometry().center();
-    const QPoint grip = forms::NativeOf(note.Label1)->geometry().center();
+    QWidget* window = forms::native::NativeOf(note);
+    const QPoint close = forms::native::NativeOf(note.Label2[0])->geometry().center();
+    const QPoint grip = forms::native::NativeOf(note.Label1)->geometry().center();
     if (c.stripBesidePanel) {
-        EXPECT_EQ(window->childAt(close), forms::NativeOf(note.Label2[0]));
-        EXPECT_EQ(window->childAt(grip), forms::NativeOf(note.Label1));
+        EXPECT_EQ(window->childAt(close), forms::native::NativeOf(note.Label2[0]));
+        EXPECT_EQ(window->childAt(grip), forms::native::NativeOf(note.Label1));
     } else {
-        EXPECT_NE(window->childAt(close), forms::NativeOf(note.Label2[0]));
+        EXPECT_NE(window->childAt(close), forms::native::NativeOf(note.Label2[0]));
     }
 }
 
@@ -117,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteTest, RolledUpTextKeepsItsHeightAndGetsItBackRolledDown) {
     Form2& note = CreateNote();
-    forms::NativeOf(note)->resize(160, 200);   // taller than designed first
+    forms::native::NativeOf(note)->resize(160, 200);   // taller than designed first
     const float tall = note.Height();
     const float textHeight = note.Text1.Height();
     ASSERT_EQ(textHeight, tall - note.Label1.Height() - 380);
 
     PressButton(note, 1);
     ASSERT_EQ(note.Height(), 360);
-    EXPECT_EQ(forms::NativeOf(note)->height(), 24);
+    EXPECT_EQ(forms::native::NativeOf(note)->height(), 24);
     EXPECT_EQ(note.Text1.Height(), textHeight);
     EXPECT_EQ(note.Label1.Top(), (360 - 30) - (note.Label1.Height() + 40));
     ExpectPanelInPlace(note);

@@ -12,6 +12,7 @@
 #include "platform/forms/Errors.h"
 #include "platform/forms/native/NativeAccess.h"
 
+using namespace errors;
 using namespace forms;
 
 namespace {
@@ -24,7 +25,7 @@ protected:
     // The user clicks a swatch; the colour dialog gives this answer.
     void PickColour(PictureBox& swatch, std::optional<std::uint32_t> answer) {
         fake.colourAnswers.push_back(answer);
-        Click(forms::NativeOf(swatch));
+        Click(forms::native::NativeOf(swatch));
     }
 };
 
@@ -41,7 +42,7 @@ TEST_F(NoteSettingsTest, DefaultNoteIsPaleYellowBlackTranslucentAndNotOnTop) {
     EXPECT_FALSE(window.keepAbove);
     EXPECT_EQ(window.keepAboveCalls, 0);
     EXPECT_EQ(note.Label2[2].Caption(), "1");
-    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note)->isVisible());
     EXPECT_EQ(note.Text1.Text(), "Set Note Here\r\n");
 }
 
@@ -68,9 +69,9 @@ TEST_F(NoteSettingsTest, ConfirmedColoursReachOnlyLaterNotes) {
 
 TEST_F(NoteSettingsTest, SwatchOpensTheDialogOnlyForAClickOnIt) {
     Form1& launcher = Launcher();
-    QWindow* window = forms::NativeOf(launcher)->windowHandle();
+    QWindow* window = forms::native::NativeOf(launcher)->windowHandle();
     ASSERT_NE(window, nullptr);
-    const QPoint swatch = forms::NativeOf(launcher.Picture1)->geometry().center();
+    const QPoint swatch = forms::native::NativeOf(launcher.Picture1)->geometry().center();
 
     // Pressed on the swatch, let go beside it: no click.
     QTest::mousePress(window, Qt::LeftButton, {}, swatch);
@@ -142,11 +143,11 @@ TEST_P(OnTopSettingTest, OnlyATickMakesTheNoteTopmostAndShownDuringLoad) {
     EXPECT_EQ(note.Label2[2].Caption(), c.onTop ? "2" : "1");
     // Shown at the end of its Load only when made topmost, and without activation.
     EXPECT_EQ(note.Visible(), c.onTop ? True : False);
-    EXPECT_EQ(forms::NativeOf(note)->isVisible(), c.onTop);
+    EXPECT_EQ(forms::native::NativeOf(note)->isVisible(), c.onTop);
     EXPECT_EQ(window.shownWithoutActivating, c.onTop ? 1 : 0);
 
     note.setVisible(True);
-    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note)->isVisible());
     EXPECT_EQ(window.keepAbove, c.onTop);
 }
 
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(CheckValues, OnTopSettingTest,
 
 TEST_F(NoteSettingsTest, TickingTheCheckBoxAffectsOnlyLaterNotes) {
     Form1& launcher = Launcher();
-    QWidget* box = forms::NativeOf(launcher.Check1);
+    QWidget* box = forms::native::NativeOf(launcher.Check1);
     const QPoint onTheBox(6, box->height() / 2);
 
     Form2& plain = CreateNote();
@@ -203,8 +204,8 @@ TEST_F(NoteSettingsTest, EveryControlTakesTheNoteColoursButTheGripItsShadow) {
     }
     // The editors and option buttons are drawn in them.
     for (VisualControl* v : std::vector<VisualControl*>{&note.Text1, &note.Text2, &note.Text3, &note.Option1}) {
-        EXPECT_EQ(forms::NativeOf(*v)->palette().color(QPalette::Base), Rgb(back)) << v->Name();
-        EXPECT_EQ(forms::NativeOf(*v)->palette().color(QPalette::Text), Rgb(text)) << v->Name();
+        EXPECT_EQ(forms::native::NativeOf(*v)->palette().color(QPalette::Base), Rgb(back)) << v->Name();
+        EXPECT_EQ(forms::native::NativeOf(*v)->palette().color(QPalette::Text), Rgb(text)) << v->Name();
     }
 }
 

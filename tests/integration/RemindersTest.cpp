@@ -25,7 +25,7 @@ class ReminderTest : public NoteTest {
 protected:
     // The user replaces the field's text by typing.
     static void Type(TextBox& box, const std::string& text) {
-        auto* edit = qobject_cast<QLineEdit*>(forms::NativeOf(box));
+        auto* edit = qobject_cast<QLineEdit*>(forms::native::NativeOf(box));
         ASSERT_NE(edit, nullptr);
         edit->clear();
         QTest::keyClicks(edit, QString::fromStdString(text));
@@ -39,12 +39,12 @@ protected:
         PressButton(note, 4);
         Type(note.*field, text);
         Choose(note.*mode);
-        QWidget* w = forms::NativeOf(note.Label4);
+        QWidget* w = forms::native::NativeOf(note.Label4);
         Press(w, Qt::LeftButton);
         EXPECT_TRUE(note.Label4.FontBold());
         Release(w, Qt::LeftButton);
         EXPECT_FALSE(note.Label4.FontBold());
-        EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+        EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
         EXPECT_EQ((note.*mode).Value(), True) << "closing the panel changed the mode";
         EXPECT_EQ(note.Timer1.Enabled(), True);
         if (hide) PressButton(note, 3);
@@ -58,7 +58,7 @@ protected:
         return NoteReminding(&Form2::Option2, &Form2::Text3, time, hide);
     }
 
-    static bool Shown(Form2& note) { return forms::NativeOf(note)->isVisible(); }
+    static bool Shown(Form2& note) { return forms::native::NativeOf(note)->isVisible(); }
 
     // Still waiting in the mode chosen.
     void ExpectWaiting(Form2& note, OptionButton& mode, Long interval) {
@@ -73,9 +73,9 @@ protected:
     void ExpectFired(Form2& note) {
         EXPECT_TRUE(Shown(note));
         EXPECT_EQ(note.Visible(), True);
-        EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+        EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
         EXPECT_EQ(note.Option3.Value(), True);
-        EXPECT_TRUE(qobject_cast<QRadioButton*>(forms::NativeOf(note.Option3))->isChecked());
+        EXPECT_TRUE(qobject_cast<QRadioButton*>(forms::native::NativeOf(note.Option3))->isChecked());
         EXPECT_EQ(note.Option1.Value(), False);
         EXPECT_EQ(note.Option2.Value(), False);
         EXPECT_EQ(note.Timer1.Enabled(), False);

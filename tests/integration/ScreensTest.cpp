@@ -32,7 +32,7 @@ protected:
         fake.screenMetrics = {19200, 12000, 15, 15};
         fake.panelInfo = kPanelOnLeft;
     }
-    static QRect Native(Form& f) { return forms::NativeOf(f)->geometry(); }
+    static QRect Native(Form& f) { return forms::native::NativeOf(f)->geometry(); }
 };
 
 TEST_F(ScreensTest, TheLauncherSitsBesideThePanelOfAPrimaryOnTheRight) {

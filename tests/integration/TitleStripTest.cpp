@@ -30,7 +30,7 @@ TEST_P(TitleButtonTest, PressedLookThenTheCommandOnRelease) {
     Form2& note = CreateNote();
     const auto& window = fake.window(note.hWnd());
     Label& button = note.Label2[index];
-    QWidget* native = forms::NativeOf(button);
+    QWidget* native = forms::native::NativeOf(button);
     ASSERT_EQ(button.Font().Weight(), 500);
 
     Press(native, mouse);
@@ -40,8 +40,8 @@ TEST_P(TitleButtonTest, PressedLookThenTheCommandOnRelease) {
     EXPECT_TRUE(IsLoaded(note));
     EXPECT_EQ(note.Height(), 2025);
     EXPECT_EQ(note.Label2[2].Caption(), "1");
-    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
-    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note)->isVisible());
+    EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
 
     // Qt hands the release to the pressed widget, wherever the pointer is.
     Release(native, mouse, outside ? QPoint(-40, native->height() + 30) : QPoint());
@@ -51,30 +51,30 @@ TEST_P(TitleButtonTest, PressedLookThenTheCommandOnRelease) {
     switch (index) {
         case 0:
             EXPECT_FALSE(IsLoaded(note));
-            EXPECT_FALSE(forms::NativeOf(note)->isVisible());
+            EXPECT_FALSE(forms::native::NativeOf(note)->isVisible());
             EXPECT_TRUE(IsLoaded(launcher));
-            EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
+            EXPECT_TRUE(forms::native::NativeOf(launcher)->isVisible());
             break;
         case 1:
             EXPECT_EQ(note.Height(), 360);
             EXPECT_EQ(note.m_RestoreHeight, 2025);
             EXPECT_EQ(note.Width(), 2235);
-            EXPECT_EQ(forms::NativeOf(note)->size(), QSize(149, 24));
+            EXPECT_EQ(forms::native::NativeOf(note)->size(), QSize(149, 24));
             break;
         case 2:
             EXPECT_EQ(note.Label2[2].Caption(), "2");
             EXPECT_TRUE(window.keepAbove);
             EXPECT_EQ(window.keepAboveCalls, 1);
-            EXPECT_TRUE(forms::NativeOf(note)->isVisible());
+            EXPECT_TRUE(forms::native::NativeOf(note)->isVisible());
             break;
         case 3:
             EXPECT_EQ(note.Visible(), False);
-            EXPECT_FALSE(forms::NativeOf(note)->isVisible());
+            EXPECT_FALSE(forms::native::NativeOf(note)->isVisible());
             EXPECT_TRUE(IsLoaded(note));
             break;
         case 4:
             EXPECT_EQ(note.Picture1.Visible(), True);
-            EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+            EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
             break;
     }
     if (index != 0) {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteTest, RollOnANeverRolledNoteOfExactly360GivesHeightZero) {
     Form2& note = CreateNote();
-    forms::NativeOf(note)->resize(149, 24);
+    forms::native::NativeOf(note)->resize(149, 24);
     ASSERT_EQ(note.Height(), 360);
     ASSERT_EQ(note.m_RestoreHeight, 0);
 
@@ -115,7 +115,7 @@ TEST_F(NoteTest, RollAfterTheGripChangedTheHeightSavesTheNewHeight) {
     ASSERT_EQ(note.m_RestoreHeight, 2025);
 
     // The window manager resizes the rolled-up note from its grip.
-    forms::NativeOf(note)->resize(149, 60);
+    forms::native::NativeOf(note)->resize(149, 60);
     ASSERT_EQ(note.Height(), 900);
     EXPECT_EQ(note.Label1.Top(), (900 - 30) - (note.Label1.Height() + 40));
     EXPECT_EQ(note.Text1.Height(), 900 - note.Label1.Height() - 380);
@@ -125,7 +125,7 @@ TEST_F(NoteTest, RollAfterTheGripChangedTheHeightSavesTheNewHeight) {
     EXPECT_EQ(note.Height(), 360);
     PressButton(note, 1);
     EXPECT_EQ(note.Height(), 900);
-    EXPECT_EQ(forms::NativeOf(note)->height(), 60);
+    EXPECT_EQ(forms::native::NativeOf(note)->height(), 60);
 }
 
 TEST_F(NoteTest, OnTopOfANoteCreatedOnTopReleasesIt) {
@@ -145,7 +145,7 @@ TEST_F(NoteTest, OnTopOfANoteCreatedOnTopReleasesIt) {
     // Only the z-order changes.
     EXPECT_EQ(note.Width(), 2235);
     EXPECT_EQ(note.Height(), 2025);
-    EXPECT_TRUE(forms::NativeOf(note)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note)->isVisible());
 }
 
 enum class Target { Body, Text, OpenPanel };
@@ -160,17 +160,17 @@ TEST_P(MoveTest, OnlyTheLeftButtonAloneMovesTheNote) {
     QPoint at;
     switch (target) {
         case Target::Body:   // bare form, left of the strip and above the text
-            w = forms::NativeOf(note);
+            w = forms::native::NativeOf(note);
             at = QPoint(5, 5);
             ASSERT_EQ(w->childAt(at), nullptr);
             break;
         case Target::Text:   // the text's own area, as the pointer reaches it
-            w = qobject_cast<QAbstractScrollArea*>(forms::NativeOf(note.Text1))->viewport();
+            w = qobject_cast<QAbstractScrollArea*>(forms::native::NativeOf(note.Text1))->viewport();
             at = w->rect().center();
             break;
         case Target::OpenPanel:
             PressButton(note, 4);
-            w = forms::NativeOf(note.Picture1);
+            w = forms::native::NativeOf(note.Picture1);
             at = QPoint(70, 100);
             ASSERT_EQ(w->childAt(at), nullptr);
             break;
@@ -206,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
 // the button is held.
 TEST_F(NoteTest, DraggingTheBodyOrTheTextWithTheLeftButtonMovesTheNote) {
     Form2& note = CreateNote();
-    QWindow* window = forms::NativeOf(note)->windowHandle();
+    QWindow* window = forms::native::NativeOf(note)->windowHandle();
     ASSERT_NE(window, nullptr);
     const auto& moves = fake.window(note.hWnd()).systemMoves;
     const QPoint body(5, 5);
-    const QPoint text = forms::NativeOf(note.Text1)->geometry().center();
+    const QPoint text = forms::native::NativeOf(note.Text1)->geometry().center();
 
     // Other buttons (not the right one on the text: that opens its editing menu).
     for (auto [other, at] : {std::pair{Qt::RightButton, body}, std::pair{Qt::MiddleButton, body},
@@ -233,7 +233,7 @@ TEST_F(NoteTest, DraggingTheBodyOrTheTextWithTheLeftButtonMovesTheNote) {
 
 TEST_F(NoteTest, DraggingFromATitleButtonDoesNotMoveTheNote) {
     Form2& note = CreateNote();
-    QWidget* button = forms::NativeOf(note.Label2[4]);
+    QWidget* button = forms::native::NativeOf(note.Label2[4]);
 
     Press(button, Qt::LeftButton);
     MoveHolding(button, Qt::LeftButton, QPoint(-60, 40));
@@ -242,15 +242,15 @@ TEST_F(NoteTest, DraggingFromATitleButtonDoesNotMoveTheNote) {
 
     EXPECT_EQ(fake.window(note.hWnd()).systemMoves, 0);
     EXPECT_EQ(fake.releaseCaptures, 0);
-    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
 }
 
 TEST_F(NoteTest, PointerPressedOnATitleButtonStaysWithItAcrossTheBody) {
     // Through the window, so that Qt's own grab picks the receiver.
     Form2& note = CreateNote();
-    QWindow* window = forms::NativeOf(note)->windowHandle();
+    QWindow* window = forms::native::NativeOf(note)->windowHandle();
     ASSERT_NE(window, nullptr);
-    const QPoint onButton = forms::NativeOf(note.Label2[3])->geometry().center();
+    const QPoint onButton = forms::native::NativeOf(note.Label2[3])->geometry().center();
     const QPoint onBody(5, 5);
 
     const QPoint outside(-30, 60);   // left of the window
@@ -263,7 +263,7 @@ TEST_F(NoteTest, PointerPressedOnATitleButtonStaysWithItAcrossTheBody) {
 
     EXPECT_EQ(fake.window(note.hWnd()).systemMoves, 0);
     EXPECT_FALSE(note.Label2[3].FontBold());
-    EXPECT_FALSE(forms::NativeOf(note)->isVisible());   // hidden by the button pressed
+    EXPECT_FALSE(forms::native::NativeOf(note)->isVisible());   // hidden by the button pressed
     EXPECT_TRUE(IsLoaded(note));
 }
 
@@ -274,15 +274,15 @@ TEST_P(GripTest, OnlyALeftPressResizesFromTheBottomRight) {
     Form2& note = CreateNote();
     const auto& window = fake.window(note.hWnd());
 
-    Press(forms::NativeOf(note.Label1), mouse);
+    Press(forms::native::NativeOf(note.Label1), mouse);
     const bool left = mouse == Qt::LeftButton;
     EXPECT_EQ(window.systemResizes, left ? 1 : 0);
     EXPECT_EQ(fake.releaseCaptures, left ? 1 : 0);
     if (left) {
         EXPECT_EQ(window.resizeEdges, desktop::Edges(desktop::BottomEdge | desktop::RightEdge));
     }
-    MoveHolding(forms::NativeOf(note.Label1), mouse, QPoint(30, 30));
-    Release(forms::NativeOf(note.Label1), mouse, QPoint(30, 30));
+    MoveHolding(forms::native::NativeOf(note.Label1), mouse, QPoint(30, 30));
+    Release(forms::native::NativeOf(note.Label1), mouse, QPoint(30, 30));
     EXPECT_EQ(window.systemResizes, left ? 1 : 0);
     EXPECT_EQ(window.systemMoves, 0);
 }
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, GripTest, ::testing::Values(Qt::LeftButton, Qt
 
 TEST_F(NoteTest, HoverOverTheGripShowsTheDiagonalSizingPointer) {
     Form2& note = CreateNote();
-    QWidget* grip = forms::NativeOf(note.Label1);
+    QWidget* grip = forms::native::NativeOf(note.Label1);
     ASSERT_EQ(note.Label1.MousePointer(), 0);
     EXPECT_NE(grip->cursor().shape(), Qt::SizeFDiagCursor);
 
@@ -307,7 +307,7 @@ TEST_F(NoteTest, HoverOverTheGripShowsTheDiagonalSizingPointer) {
     EXPECT_EQ(fake.window(note.hWnd()).systemMoves, 0);
 
     // Nothing sets it back.
-    MoveHolding(forms::NativeOf(note), Qt::NoButton, QPoint(5, 5));
+    MoveHolding(forms::native::NativeOf(note), Qt::NoButton, QPoint(5, 5));
     EXPECT_EQ(note.Label1.MousePointer(), 8);
 }
 
@@ -334,16 +334,16 @@ TEST_F(NoteTest, ClosingANoteWithARunningTimerLeavesTheRestAlone) {
     forms::CollectUnloaded();   // the closed note is gone for good
     PressButton(counting, 3);
     fake.advance(9 * 60000);
-    EXPECT_TRUE(forms::NativeOf(counting)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(counting)->isVisible());
     EXPECT_EQ(counting.Text2.Text(), "0");
     EXPECT_EQ(fake.runningTimers(), 0u);
 
     EXPECT_EQ(forms::Forms().size(), 3u);
     EXPECT_TRUE(IsLoaded(counting));
     EXPECT_TRUE(IsLoaded(idle));
-    EXPECT_TRUE(forms::NativeOf(idle)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(idle)->isVisible());
     EXPECT_TRUE(IsLoaded(launcher));
-    EXPECT_TRUE(forms::NativeOf(launcher)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(launcher)->isVisible());
     EXPECT_EQ(launcher.Top(), 9420);
     EXPECT_EQ(launcher.Left(), 11505);
 }
@@ -352,11 +352,11 @@ TEST_F(NoteTest, SetRemindersTwiceLeavesThePanelShown) {
     Form2& note = CreateNote();
     PressButton(note, 4);
     PressButton(note, 4);
-    EXPECT_TRUE(forms::NativeOf(note.Picture1)->isVisible());
+    EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible());
     EXPECT_EQ(note.Picture1.Visible(), True);
     // Its own "w" closes it.
-    Click(forms::NativeOf(note.Label4));
-    EXPECT_FALSE(forms::NativeOf(note.Picture1)->isVisible());
+    Click(forms::native::NativeOf(note.Label4));
+    EXPECT_FALSE(forms::native::NativeOf(note.Picture1)->isVisible());
 }
 
 }  // namespace

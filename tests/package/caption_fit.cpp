@@ -39,7 +39,7 @@ QImage Draw(QWidget* w, QSize size) {
 QString g_saveTo;
 
 bool Report(const char* form, const char* name, const forms::VisualControl& control, Lines lines) {
-    QWidget* w = forms::NativeOf(control);
+    QWidget* w = forms::native::NativeOf(control);
     const QSize box = w->size();
     const QImage designed = Draw(w, box);
     const QSize larger = lines == Lines::One ? QSize(box.width() * 3, box.height())
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 1) g_saveTo = QString::fromLocal8Bit(argv[1]);
-    desktop::FakeDesktop fake;
+    desktop::fake::FakeDesktop fake;
     forms::Runtime runtime(fake);
 
     Form1& launcher = forms::New<Form1>();

@@ -14,11 +14,11 @@ protected:
     // A table-driven test that needs a new desktop and runtime for each case.
     void StartAfresh() {
         runtime.reset();
-        fake = desktop::FakeDesktop();
+        fake = desktop::fake::FakeDesktop();
         runtime.emplace(fake);
     }
 
-    desktop::FakeDesktop fake;
+    desktop::fake::FakeDesktop fake;
     // Made at construction, so that fixture members may already make forms.
     std::optional<forms::Runtime> runtime{std::in_place, fake};
 };

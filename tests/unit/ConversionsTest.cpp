@@ -11,6 +11,7 @@
 #include "platform/forms/Errors.h"
 #include "tests/support/ThreadLocale.h"
 
+using namespace errors;
 using namespace forms;
 
 namespace {

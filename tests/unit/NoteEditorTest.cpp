@@ -9,7 +9,7 @@
 
 #include "platform/forms/native/NoteEditor.h"
 
-using forms::NoteEditor;
+using forms::native::NoteEditor;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/forms/native/NoteEditor.h"
 
-using forms::NoteEditor;
+using forms::native::NoteEditor;
 
 namespace {
 

@@ -104,7 +104,7 @@ protected:
         return out;
     }
 
-    desktop::FakeDesktop fake;
+    desktop::fake::FakeDesktop fake;
     std::optional<forms::Runtime> runtime;
     HostForm* host = nullptr;
     std::unique_ptr<ShellIcon> icon;
@@ -363,8 +363,8 @@ TEST_F(ShellIconTest, NewInstanceSavesItsBuiltInPicture) {
     const forms::Picture face = forms::AsPicture(bag.ReadProperty("Icon"));
     ASSERT_TRUE(face);
     EXPECT_NE(face->Handle(), 0);
-    ASSERT_FALSE(forms::PictureImages::Of(*face).empty());
-    const QImage& image = forms::PictureImages::Of(*face).front();
+    ASSERT_FALSE(forms::native::PictureImages::Of(*face).empty());
+    const QImage& image = forms::native::PictureImages::Of(*face).front();
     EXPECT_EQ(image.size(), QSize(32, 32));
     EXPECT_LE(image.colorCount(), 16);
     EXPECT_GT(image.colorCount(), 0);
@@ -398,8 +398,8 @@ TEST_F(ShellIconTest, AssigningNoPictureFailsAfterClearingIt) {
     try {
         c.setIcon(nullptr);
         FAIL() << "no error";
-    } catch (const forms::ToolkitError& e) {
-        EXPECT_EQ(e.Number(), forms::errNoObject);
+    } catch (const errors::ToolkitError& e) {
+        EXPECT_EQ(e.Number(), errors::errNoObject);
     }
     ASSERT_TRUE(c.Icon());
     EXPECT_EQ(c.Icon()->Handle(), 0);
@@ -415,8 +415,8 @@ TEST_F(ShellIconTest, SavedIconThatIsNoPictureIsATypeError) {
     try {
         icon->Site(bag);
         FAIL() << "no error";
-    } catch (const forms::ToolkitError& e) {
-        EXPECT_EQ(e.Number(), forms::errTypeMismatch);
+    } catch (const errors::ToolkitError& e) {
+        EXPECT_EQ(e.Number(), errors::errTypeMismatch);
     }
     EXPECT_TRUE(fake.trayCalls.empty());
 }

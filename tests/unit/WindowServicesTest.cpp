@@ -8,6 +8,7 @@
 #include "winsvc/Trans.h"
 #include "platform/forms/native/NativeAccess.h"
 
+using namespace errors;
 using namespace forms;
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/desktop/qt/NativeWindows.h"
 
-namespace desktop {
+namespace desktop::fake {
 
 FakeDesktop::FakeDesktop() { setTimeOfDay(9, 0, 0); }
 
@@ -160,4 +160,4 @@ void FakeDesktop::changeDisplay() {
     if (displayChangeHandler) displayChangeHandler();
 }
 
-}  // namespace desktop
+}  // namespace desktop::fake

@@ -8,7 +8,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/HostMenu.h"
 
-namespace desktop {
+namespace desktop::fake {
 
 class FakeDesktop : public Desktop {
 public:
@@ -135,4 +135,4 @@ private:
     long long clockMs_ = 0;
 };
 
-}  // namespace desktop
+}  // namespace desktop::fake

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace desktop::watchdog {
+namespace desktop::qt::watchdog {
 
 namespace {
 
@@ -50,4 +50,4 @@ void signalled() noexcept {
     if (started.load()) sem_post(&wake);
 }
 
-}  // namespace desktop::watchdog
+}  // namespace desktop::qt::watchdog

@@ -6,7 +6,7 @@
 // the program's windows, and the panel drops its icons with them.
 #include <chrono>
 
-namespace desktop::watchdog {
+namespace desktop::qt::watchdog {
 
 // Starts the watchdog's thread (once; later calls change the grace time).
 void start(std::chrono::milliseconds grace);
@@ -18,4 +18,4 @@ void signalled() noexcept;
 // (the sanitizer build's leak check): the watchdog no longer ends it.
 void standDown() noexcept;
 
-}  // namespace desktop::watchdog
+}  // namespace desktop::qt::watchdog

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace desktop::ewmh {
+namespace desktop::qt::ewmh {
 
 xcb_connection_t* xcb() {
     auto* app = qGuiApp;
@@ -336,4 +336,4 @@ void syncWithServer(xcb_connection_t* c) {
     own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-}  // namespace desktop::ewmh
+}  // namespace desktop::qt::ewmh

@@ -16,7 +16,7 @@
 
 #include "platform/desktop/PanelFromStruts.h"
 
-namespace desktop::ewmh {
+namespace desktop::qt::ewmh {
 
 // Qt's own connection to the X server, or null on any other platform
 // (tests run on offscreen).
@@ -102,4 +102,4 @@ void flushX();
 // Waits until the server has handled everything sent so far.
 void syncWithServer(xcb_connection_t* c);
 
-}  // namespace desktop::ewmh
+}  // namespace desktop::qt::ewmh

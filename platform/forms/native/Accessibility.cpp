@@ -12,7 +12,7 @@
 #include "platform/forms/Glyphs.h"
 #include "platform/forms/native/Widgets.h"
 
-namespace forms {
+namespace forms::native {
 
 namespace {
 
@@ -212,4 +212,4 @@ void EndAnnouncement(QWidget* window) {
     if (Notice* notice = NoticeOf(window)) notice->hide();
 }
 
-}  // namespace forms
+}  // namespace forms::native

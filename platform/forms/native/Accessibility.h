@@ -5,7 +5,7 @@
 // Qt asks for these only when an assistive technology reads the program.
 class QWidget;
 
-namespace forms {
+namespace forms::native {
 
 // Registers the interfaces with Qt, once.
 void InstallAccessibility();
@@ -22,4 +22,4 @@ void NotifyPressedChanged(QWidget* control);
 void AnnounceReturn(QWidget* window);
 void EndAnnouncement(QWidget* window);
 
-}  // namespace forms
+}  // namespace forms::native

@@ -6,7 +6,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 
-namespace forms {
+namespace forms::native {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool HandleKey(VisualControl& control, QKeyEvent* e) {
     return false;
 }
 
-}  // namespace forms
+}  // namespace forms::native

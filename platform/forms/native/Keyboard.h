@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 
 namespace forms {
-
 class VisualControl;
+}
+
+namespace forms::native {
 
 // A key pressed on the control's native widget; true when it was used.
 bool HandleKey(VisualControl& control, QKeyEvent* event);
 
-}  // namespace forms
+}  // namespace forms::native

@@ -13,7 +13,7 @@
 #include "platform/forms/native/NativeAccess.h"
 #include "platform/forms/native/Keyboard.h"
 
-namespace forms {
+namespace forms::native {
 
 QColor ToQColor(OLE_COLOR colour) {
     if (IsSystemColour(colour)) {
@@ -109,4 +109,4 @@ QFont ToQFont(const Font& font) {
     return f;
 }
 
-}  // namespace forms
+}  // namespace forms::native

@@ -8,8 +8,11 @@
 #include "platform/forms/Types.h"
 
 namespace forms {
-
+class Font;
 class VisualControl;
+}
+
+namespace forms::native {
 
 // A colour value as Qt draws it; system colours come from the palette.
 QColor ToQColor(OLE_COLOR colour);
@@ -45,7 +48,6 @@ private:
 };
 
 // The font a control asks for, as Qt renders it.
-class Font;
 QFont ToQFont(const Font& font);
 
-}  // namespace forms
+}  // namespace forms::native

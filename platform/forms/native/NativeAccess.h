@@ -6,7 +6,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/Form.h"
 
-namespace forms {
+namespace forms::native {
 
 struct NativeAccess {
     static QWidget* Window(Form& form) { return form.NativeWidget(); }
@@ -21,4 +21,4 @@ inline QWidget* NativeOf(Form& form) { return NativeAccess::Window(form); }
 // A control's widget, made now when the control had put it off.
 inline QWidget* NativeOf(const VisualControl& control) { return NativeAccess::Widget(control); }
 
-}  // namespace forms
+}  // namespace forms::native

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace forms {
+namespace forms::native {
 
 namespace {
 
@@ -252,4 +252,4 @@ void NoteEditor::editByKey(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-}  // namespace forms
+}  // namespace forms::native

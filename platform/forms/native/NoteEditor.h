@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-namespace forms {
+namespace forms::native {
 
 class NoteEditor : public QPlainTextEdit {
 public:
@@ -102,4 +102,4 @@ private:
     bool splitQueued_ = false;
 };
 
-}  // namespace forms
+}  // namespace forms::native

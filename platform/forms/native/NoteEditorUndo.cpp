@@ -12,7 +12,7 @@
 #include <functional>
 #include <utility>
 
-namespace forms {
+namespace forms::native {
 
 NoteEditor::Step NoteEditor::stepOf(const QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) return Step::None;  // the paste makes its own
@@ -118,4 +118,4 @@ void NoteEditor::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-}  // namespace forms
+}  // namespace forms::native

@@ -6,7 +6,7 @@
 
 #include "platform/forms/Picture.h"
 
-namespace forms {
+namespace forms::native {
 
 struct PictureImages {
     // An icon picture in one or more sizes; the first is what the shell shows.
@@ -14,4 +14,4 @@ struct PictureImages {
     static const std::vector<QImage>& Of(const StdPicture& picture);
 };
 
-}  // namespace forms
+}  // namespace forms::native

@@ -14,7 +14,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
-namespace forms {
+namespace forms::native {
 
 namespace {
 
@@ -78,4 +78,4 @@ void ScreenReaderWatch::statusChanged(const QString& interface, const QVariantMa
     if (interface == kStatus) TurnOnIf(Enabled(changed));
 }
 
-}  // namespace forms
+}  // namespace forms::native

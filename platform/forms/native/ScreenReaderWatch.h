@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace forms {
+namespace forms::native {
 
 class ScreenReaderWatch : public QObject {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
 // false when it cannot (no accessibility bus to reach).
 bool TurnOnAccessibility();
 
-}  // namespace forms
+}  // namespace forms::native

@@ -4,10 +4,12 @@
 #include <QWidget>
 
 namespace forms {
-
 class Form;
 class Label;
 class PictureBox;
+}
+
+namespace forms::native {
 
 class FormWindow : public QWidget {
 public:
@@ -79,4 +81,4 @@ private:
     PictureBox& box_;
 };
 
-}  // namespace forms
+}  // namespace forms::native
