@@ -218,7 +218,7 @@ void WindowManager::raiseWithoutFocus(xcb_connection_t* c, xcb_window_t window) 
 // does some time after the map, unseen by the client: the property is written
 // again, unchanged, at the first expose and once more a little later.
 void WindowManager::rewriteOpacitySoon(QWidget* w) {
-    auto again = [this, w = QPointer<QWidget>(w), win = nativeOf(w)] {
+    auto again = [w = QPointer<QWidget>(w), win = nativeOf(w)] {
         xcb_connection_t* c = xcb();
         if (c && w && mapped(w) && nativeOf(w) == win) rewriteOpacity(c, win);
     };
