@@ -16,7 +16,14 @@ StatusNotifierTrayIcon::StatusNotifierTrayIcon(TrayHost& host, TrayKey key)
     connect(item_, &StatusNotifierItem::contextMenuRequested, this, &StatusNotifierTrayIcon::contextMenu);
     connect(item_, &StatusNotifierItem::menuOpening, this, &StatusNotifierTrayIcon::menuOpening);
     connect(item_, &StatusNotifierItem::menuChosen, this, &StatusNotifierTrayIcon::menuChosen);
-    connect(item_, &StatusNotifierItem::registeredChanged, &host_, [this] { host_.checkShown(); });
+    connect(item_, &StatusNotifierItem::registeredChanged, &host_, [host = &host_] { host->checkShown(); });
+}
+
+// Taken off by the host, which looked at the icons then, or going with the
+// host, whose other icons may be gone already: the host is not asked again.
+StatusNotifierTrayIcon::~StatusNotifierTrayIcon() {
+    item_->disconnect(&host_);
+    delete item_;
 }
 
 bool StatusNotifierTrayIcon::registered() const { return item_->registered(); }
@@ -50,7 +57,7 @@ void StatusNotifierTrayIcon::activated() {
 
 void StatusNotifierTrayIcon::middleClicked() { host_.deliver(key_, {TrayAction::MiddleDown, TrayAction::MiddleUp}); }
 
-// The host draws no menu of ours (none was exported): the program pops its own.
+// The host asks for the program's own popup menu, at the pointer.
 void StatusNotifierTrayIcon::contextMenu() { host_.deliver(key_, {TrayAction::RightDown, TrayAction::RightUp}); }
 
 // The host is about to show the menu: read it again, the program's own way.

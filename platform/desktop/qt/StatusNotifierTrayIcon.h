@@ -19,6 +19,7 @@ class TrayHost;
 class StatusNotifierTrayIcon : public QObject {
 public:
     StatusNotifierTrayIcon(TrayHost& host, TrayKey key);
+    ~StatusNotifierTrayIcon() override;
 
     void set(const QImage& image, const QString& tip);
     // With the program's menu read first: the host reads it as soon as the
