@@ -215,9 +215,10 @@ QString TrayHost::toolTip(TrayKey key) const {
     return it->second.xembed ? it->second.xembed->toolTip() : it->second.tip;
 }
 
-// The right-click route into the program, the same from both trays and for
-// the menu a status-notifier host draws (HostMenu): the sink is the window
-// calls' NotifyIconCallback (platform/win32/Calls.cpp), which sends the
+// The right-click route into the program, the same from both trays (the
+// menu a status-notifier host draws takes it from the sink on: HostMenu
+// clicks through the sink itself): the sink is the window calls'
+// NotifyIconCallback (platform/win32/Calls.cpp), which sends the
 // icon's callback message with the shell's mouse message (516, 517) to the
 // ShellIcon's window (WindowMessages.cpp, DeliverMessage); the control's
 // UserControl_MouseMove raises MouseUp (tray/ShellIcon.cpp), the launcher's
