@@ -23,12 +23,19 @@ ORCA = "/usr/bin/orca"
 WINDOW_KEY = "ctrl+alt+n"
 
 
+def same_role_word(text):
+    """A push button's role as either at-spi2-core names it: "push button"
+    (2.46, asking the toolkit) or "button" (2.56, from its own table)."""
+    return text.replace("push button", "button")
+
+
 class Speech:
     """What Orca says, read from its debug file as it writes it. Orca writes
     that file block by block unless it is a terminal, so it gets one: the
     far end of a pseudo-terminal, whose lines are copied into a file."""
 
-    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\{.*\})?\s*$")
+    # Orca 48 writes a space and the utterance's attributes after it.
+    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\s*\{.*\})?\s*$")
 
     def __init__(self, copy):
         self.copy = copy
@@ -84,8 +91,18 @@ class Speech:
 
     def heard(self, *parts):
         """Every part said since the mark, each within one utterance."""
-        said = self.since()
-        return all(any(p in s for s in said) for p in parts)
+        said = [same_role_word(s) for s in self.since()]
+        return all(any(same_role_word(p) in s for s in said) for p in parts)
+
+    def said_whole(self, *choices):
+        """One of choices said since the mark as a whole utterance."""
+        return any(s.rstrip(".") in choices for s in self.since())
+
+    def heard_in_turn(self, *parts):
+        """Every part said since the mark, in one utterance or in several in a
+        row (Orca 48 says a notification's role and its name apart)."""
+        said = " ".join(same_role_word(s) for s in self.since())
+        return all(same_role_word(p) in said for p in parts)
 
 
 class OrcaDesk(NotesTest):
@@ -131,10 +148,19 @@ class OrcaDesk(NotesTest):
                         what="Orca listening")
 
     # Orca falls behind on a loaded machine: it speaks every key it echoes.
-    def hear(self, *parts, timeout=40, what=None):
+    def hear(self, *parts, timeout=40, what=None, in_turn=False):
+        said = (lambda: self.speech.heard_in_turn(*parts)) if in_turn else (lambda: self.speech.heard(*parts))
         try:
-            self.d.wait_for(lambda: self.speech.heard(*parts), timeout,
-                            what=what or "Orca saying %s" % (parts,))
+            self.d.wait_for(said, timeout, what=what or "Orca saying %s" % (parts,))
+        except TimeoutError as e:
+            raise AssertionError("%s; Orca said: %s" % (e, self.speech.since())) from None
+
+    def hear_text_box(self):
+        """The note's text box named: "Note text." (its name and role), or
+        "Note." where Orca 48 had moved there already while it announced the
+        note's window, and leaves the role out as said before."""
+        try:
+            self.d.wait_for(lambda: self.speech.said_whole("Note text", "Note"), 40, what="Orca naming the text box")
         except TimeoutError as e:
             raise AssertionError("%s; Orca said: %s" % (e, self.speech.since())) from None
 
@@ -169,7 +195,7 @@ class OrcaDesk(NotesTest):
         for _ in range(4):
             self.speech.mark()
             self.d.key("Tab")
-            self.d.wait_for(lambda: any(r in s for s in self.speech.since() for r in ("push button", "check box")),
+            self.d.wait_for(lambda: any(r in s for s in self.speech.since() for r in ("button", "check box")),
                             10, what="Orca saying where Tab went")
             self.quiet(0.5)
             if self.speech.heard("Create push button"):
@@ -195,12 +221,12 @@ class OrcaDesk(NotesTest):
 
 class Orca(OrcaDesk):
     def test_started_before_the_reader_every_strip_command_is_heard(self):
-        # The program ran before Orca: Orca hears it all the same.
-        self.speech.mark()
+        # The program ran before Orca: Orca hears it all the same (Orca 48
+        # names the active window as it starts, 43 once it is activated).
         self.focus_launcher()
         self.hear("Drovak Nimbet 07 frame")
         note = self.new_note_by_keyboard()
-        self.hear("Note text")
+        self.hear_text_box()
         # From the text to the strip: "Resize" rolls up and down, heard as a toggle.
         self.step(["ctrl+Tab"], "Roll Up check box not checked", "rolls the note up to its title strip")
         self.step(["space"], "checked")
@@ -231,11 +257,15 @@ class Orca(OrcaDesk):
             dialog = self.d.wait_for(lambda: [w for w in self.mapped_windows() if w != self.launcher], 10,
                                      what="the colour dialog")[0]
             self.d.wait_for(lambda: self.d.active_window() == dialog, 5, what="the dialog active")
+            # As a user waits to hear where a key went: Orca 48, still busy with
+            # the dialog's events when the key came, said nothing of the launcher.
+            self.hear("Select Color")
             self.speech.mark()
             self.d.key(close)
             self.d.wait_for(lambda: self.d.active_window() == self.launcher, 5,
                             what="the launcher active after %s in the colour dialog" % close)
-            self.hear("Drovak Nimbet 07 frame", "Back Colour push button")
+            # Orca 48 names a window it comes back to without its role.
+            self.hear("Drovak Nimbet 07", "Back Colour push button")
         # Two notes from the keyboard; closing the second hands the focus to the first.
         first = self.new_note_by_keyboard()
         self.focus_launcher()
@@ -245,14 +275,14 @@ class Orca(OrcaDesk):
         self.d.key("space")
         self.d.wait_for(lambda: second not in self.mapped_windows(), 5, what="the second note closed")
         self.d.wait_for(lambda: self.d.active_window() == first, 5, what="the first note active after Close")
-        self.hear("Note: Set Note Here frame")
+        self.hear("Note: Set Note Here")
         # Hiding the last note hands the focus to the launcher.
         self.step(["ctrl+Tab", "Tab", "Tab", "Tab"], "Hide Till Reminder push button")
         self.speech.mark()
         self.d.key("space")
         self.d.wait_for(lambda: not self.d.mapped(first), 5, what="the note hidden")
         self.d.wait_for(lambda: self.d.active_window() == self.launcher, 5, what="the launcher active after Hide")
-        self.hear("Drovak Nimbet 07 frame")
+        self.hear("Drovak Nimbet 07")
         self.assertTrue(self.alive())
 
     def test_a_reminder_is_spoken_and_the_window_key_reaches_it(self):
@@ -269,12 +299,13 @@ class Orca(OrcaDesk):
             self.fail("could not hide the note before its reminder was due")
         self.speech.mark()
         self.d.wait_for(lambda: self.d.mapped(note), moment - time.time() + 5, what="the note back")
-        self.hear("notification Reminder: Note: Set Note Here")
+        self.hear("notification Reminder: Note: Set Note Here", in_turn=True)
         # Spoken without taking the focus from the launcher.
         self.assertEqual(self.d.active_window(), self.launcher)
         self.screenshot("back", note)
         # One key takes the user to it, and from there on to the launcher.
-        self.step([WINDOW_KEY], "Note: Set Note Here frame", "Note text")
+        self.step([WINDOW_KEY], "Note: Set Note Here frame")
+        self.hear_text_box()
         self.assertEqual(self.d.active_window(), note)
         self.step([WINDOW_KEY], "Drovak Nimbet 07 frame")
         self.assertEqual(self.d.active_window(), self.launcher)
@@ -301,7 +332,8 @@ class KeyHeld(OrcaDesk):
         self.focus_launcher()
         self.speech.mark()
         self.d.run(["xdotool", "windowactivate", "--sync", str(box)], check=False)
-        self.hear("alert Nimbet Note ++", "Another program holds Ctrl+Alt+N", "Press Ctrl+Alt+Shift+N instead.")
+        self.hear("alert Nimbet Note ++", "Another program holds Ctrl+Alt+N", "Press Ctrl+Alt+Shift+N instead.",
+                  in_turn=True)
 
 
 if __name__ == "__main__":
