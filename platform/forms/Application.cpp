@@ -97,7 +97,7 @@ void Fire(const std::function<void()>& handler) {
     if (State().ended || !handler) return;
     try {
         handler();
-    } catch (const errors::ToolkitError&) {
+    } catch (const errors::ToolkitError&) {  // NOLINT(bugprone-empty-catch): dropped on purpose
         // A failure that reaches the toolkit is dropped: nothing is shown or logged.
     }
 }

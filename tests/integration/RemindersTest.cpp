@@ -322,7 +322,7 @@ TEST_F(ReminderTest, ClosingTheNoteStopsItsReminder) {
 class NotANumberTest : public ReminderTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(NotANumberTest, FieldStaysAsTypedAndTheReminderWaitsForANumber) {
-    const std::string typed = GetParam();
+    const std::string& typed = GetParam();
     Form2& note = NoteRemindingIn(typed);
 
     fake.advance(2 * kMinute);

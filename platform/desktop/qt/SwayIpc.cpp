@@ -96,7 +96,7 @@ std::optional<QRect> workArea() {
     const std::optional<std::string> reply = request(getWorkspaces, std::string());
     if (!reply) return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(*reply));
-    for (const QJsonValue& v : doc.array()) {
+    for (const QJsonValue v : doc.array()) {
         const QJsonObject ws = v.toObject();
         if (!ws.value(QLatin1String("focused")).toBool()) continue;
         const QJsonObject r = ws.value(QLatin1String("rect")).toObject();

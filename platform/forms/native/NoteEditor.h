@@ -35,8 +35,10 @@ public:
     QString textBetween(int from, int to) const;
 
     // Hide QPlainTextEdit's, whose history is off here.
+    // NOLINTBEGIN(bugprone-derived-method-shadowing-base-method): hidden on purpose
     void undo();
     void redo();
+    // NOLINTEND(bugprone-derived-method-shadowing-base-method)
     bool isUndoAvailable() const { return undo_.canUndo && !undo_.undone; }
     bool isRedoAvailable() const { return undo_.canUndo && undo_.undone; }
 
