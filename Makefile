@@ -8,7 +8,9 @@
 # make screenshots: the README's pictures, from the real program (docs/screenshots).
 # make fuzz: each libFuzzer target for FUZZ_RUNS runs (clang build of its own).
 # make soak: the program driven on the test desktop for SOAK_MINUTES.
-# make test-debian13: build and run the unit, integration, package and
+# make format: every C++ file formatted as .clang-format says (the test
+# style.format fails on any difference).
+# make test-debian13: build and run the unit, integration, package, style and
 # end-to-end tests in a fresh Debian 13 root made by debootstrap (needs root).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -19,7 +21,7 @@ FUZZ_TEST_SECONDS ?= 5
 SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb deb-check screenshots fuzz soak clean test-debian13
+.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb deb-check screenshots fuzz soak clean test-debian13 format
 
 deps:
 	@scripts/install-deps.sh
@@ -82,6 +84,9 @@ fuzz: build-fuzz
 # The program driven on the test desktop for SOAK_MINUTES; figures to stdout.
 soak: build
 	NIMBET_BUILD=$(abspath $(BUILD)) PYTHONPATH=tests/e2e /usr/bin/python3 tests/soak/soak.py --minutes $(SOAK_MINUTES) --out $(BUILD)/soak.json --shots $(BUILD)
+
+format: deps
+	@scripts/format.sh
 
 test-debian13:
 	JOBS=$(JOBS) scripts/test-in-debian-root.sh trixie

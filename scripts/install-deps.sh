@@ -33,6 +33,9 @@ if ! n=$("$here/fuzz-clang.sh" --offered); then
   n=$("$here/fuzz-clang.sh" --offered) || { echo "install-deps: this release offers no clang with libFuzzer" >&2; exit 1; }
 fi
 pkgs+=("clang-$n" "libclang-rt-$n-dev")
+# The style checks: clang-format and clang-tidy of that same version
+# (scripts/clang-tool.sh), so that every release formats the tree alike.
+pkgs+=("clang-format-$n" "clang-tidy-$n")
 "$here/install-missing.sh" "${pkgs[@]}"
 # The tests switch between these locales (ff_SN: a long time format without seconds).
 need_gen=0

@@ -5,7 +5,7 @@
 # RELEASE (scripts/debian-root.sh), as a fresh machine of that release would:
 # scripts/install-deps.sh installs what the build and the tests need there,
 # `make build` builds, ctest runs the tests whose labels match CTEST_LABELS
-# (unit, integration, package and e2e unless told).
+# (unit, integration, package, e2e and style unless told).
 #
 # The root is kept in DEBIAN_ROOTS (/var/cache/nimbet-roots) and reused, with
 # its build: a second run installs nothing and rebuilds only what changed.
@@ -14,7 +14,7 @@
 # display numbers the host's desks hold.
 set -euo pipefail
 release=${1:?usage: $0 RELEASE [CTEST_LABELS]}
-labels=${2:-unit|integration|package|e2e}
+labels=${2:-unit|integration|package|e2e|style}
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
 root=${DEBIAN_ROOTS:-/var/cache/nimbet-roots}/$release
