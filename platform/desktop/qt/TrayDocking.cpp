@@ -4,12 +4,11 @@
 
 #include <cstdio>
 
-#include "platform/desktop/qt/TrayHost.h"
-
 namespace desktop::qt {
 
-TrayDocking::TrayDocking(const TrayHost& host) : host_(host) {
+TrayDocking::TrayDocking(std::function<bool()> shownNow, int lostAfterMs) : shownNow_(std::move(shownNow)) {
     lostTimer_.setSingleShot(true);
+    lostTimer_.setInterval(lostAfterMs);
     QObject::connect(&lostTimer_, &QTimer::timeout, [this] { awayTooLong(); });
 }
 
@@ -49,11 +48,11 @@ void TrayDocking::toShown(bool docked) {
 
 void TrayDocking::toAway() {
     state_ = State::Away;
-    lostTimer_.start(kLostAfterMs);
+    lostTimer_.start();
 }
 
 void TrayDocking::awayTooLong() {
-    if (!host_.iconsShown()) toLost();
+    if (!shownNow_()) toLost();
 }
 
 void TrayDocking::toLost() {

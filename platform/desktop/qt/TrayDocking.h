@@ -9,8 +9,6 @@
 
 namespace desktop::qt {
 
-class TrayHost;
-
 // The icons at one moment.
 struct TrayLook {
     bool docked = false;       // some icon has gone to a tray
@@ -30,7 +28,9 @@ public:
     };
     static constexpr int kLostAfterMs = 5000;
 
-    explicit TrayDocking(const TrayHost& host);
+    // `shownNow` says whether the icons are shown at the moment the lost
+    // timer ends (a tray may be back before the next look).
+    explicit TrayDocking(std::function<bool()> shownNow, int lostAfterMs = kLostAfterMs);
 
     // Takes the step that the look calls for. A registration under way
     // changes nothing but holds the lost timer.
@@ -47,7 +47,7 @@ private:
     void awayTooLong();
     void toLost();
 
-    const TrayHost& host_;
+    std::function<bool()> shownNow_;
     State state_ = State::Idle;
     QTimer lostTimer_;
     // Each notice is written once a run.

@@ -96,7 +96,7 @@ private:
     QTimer* xembedPoll_ = nullptr;                 // an XEmbed tray that starts later
     // The XEmbed tray showing the icons; its end is looked at once Qt has seen it too.
     XembedTrayWatch xembedWatch_{[this] { QMetaObject::invokeMethod(this, [this] { checkShown(); }, Qt::QueuedConnection); }};
-    TrayDocking docking_{*this};
+    TrayDocking docking_{[this] { return iconsShown(); }};
 };
 
 }  // namespace desktop::qt
