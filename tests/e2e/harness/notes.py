@@ -56,17 +56,36 @@ OPTION_HIT = (8, 7)
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
-def start_accessibility_bus(d, prefix):
-    """A session bus of the desk's own in a new folder, and the accessibility
-    bus on it, once its launcher has announced it on the root: (folder, address)."""
+def start_session_bus(d, prefix):
+    """A session bus of the desk's own in a new folder: (folder, address)."""
     busdir = tempfile.mkdtemp(prefix=prefix)
     address = "unix:path=" + os.path.join(busdir, "session")
     d.start(["dbus-daemon", "--session", "--nofork", "--address=" + address], name="dbus")
     d.wait_for(lambda: os.path.exists(os.path.join(busdir, "session")), what="the session bus")
+    return busdir, address
+
+
+def start_accessibility_bus(d, prefix):
+    """A session bus of the desk's own in a new folder, and the accessibility
+    bus on it, once its launcher has announced it on the root: (folder, address)."""
+    busdir, address = start_session_bus(d, prefix)
     d.start([BUS_LAUNCHER, "--launch-immediately"], env={"DBUS_SESSION_BUS_ADDRESS": address},
             name="at-spi-bus-launcher")
     d.wait_for(lambda: d.x.text(d.x.root, "AT_SPI_BUS"), what="the accessibility bus announced")
     return busdir, address
+
+
+def start_notification_server(d, prefix):
+    """A session bus of the desk's own with a desktop notification server on it
+    (harness.notification_server), once it owns its name: (folder, address,
+    the server's process, whose log holds what it was told)."""
+    busdir, address = start_session_bus(d, prefix)
+    server = d.start(["/usr/bin/python3", "-m", "harness.notification_server"],
+                     env={"PYTHONPATH": desk.E2E, "DBUS_SESSION_BUS_ADDRESS": address}, name="notifications")
+    d.wait_for(lambda: "ready" in d.log(server) or server.poll() is not None, 10, what="the notification server")
+    if "ready" not in d.log(server):
+        raise AssertionError("the notification server did not start: %s" % d.log(server))
+    return busdir, address, server
 
 
 def px(twips):

@@ -3,6 +3,7 @@
 tray, carries its tooltip, turns real clicks into its events and comes back
 with the panel. Driven through e2e_shellicon_probe."""
 
+import shutil
 import time
 import unittest
 
@@ -10,6 +11,7 @@ from harness import desk
 from harness.probe_client import FifoProbe
 from harness import tray as t
 from harness.constants import DOUBLE_CLICK_GAP, END_TIMEOUT
+from harness.notes import start_notification_server
 
 SINGLE = ["MouseDown 1", "MouseUp 1", "Click 1"]
 # SingleClick comes 500 ms after the release; a broad window, as the machine
@@ -18,8 +20,8 @@ SINGLE_CLICK_DELAY_MS = (350, 1500)
 
 
 class ShellIconProbe(FifoProbe):
-    def __init__(self, d):
-        super().__init__(d, desk.helper_path("e2e_shellicon_probe"), name="shellicon")
+    def __init__(self, d, env=None):
+        super().__init__(d, desk.helper_path("e2e_shellicon_probe"), name="shellicon", env=env)
 
     def raised(self):
         """The control's events so far: [(ms, "Name Button")]."""
@@ -46,8 +48,8 @@ class ShellIconTest(desk.DeskTest):
         if self.d.panel_window() is None:
             self.d.start_panel()
 
-    def probe(self, visible=True):
-        p = ShellIconProbe(self.d)
+    def probe(self, visible=True, env=None):
+        p = ShellIconProbe(self.d, env)
         self.started.append(p)
         if visible:
             self.assertEqual(p.ask("visible", 1), "ok")
@@ -159,7 +161,11 @@ class ShellIconTest(desk.DeskTest):
             with self.subTest(name):
                 if change is None:
                     self.d.stop_panel()
-                    late = self.probe(visible=False)
+                    # The first probe holds the window key, and this one says so: in a
+                    # notification, as on a user's desktop, not in a box over the desk.
+                    busdir, bus, _ = start_notification_server(self.d, "nimbet-shellicon.")
+                    self.addCleanup(shutil.rmtree, busdir, True)
+                    late = self.probe(visible=False, env={"DBUS_SESSION_BUS_ADDRESS": bus})
                     late.ask("tip", "Comes back")
                     late.ask("visible", 1)
                     time.sleep(0.5)  # a while with no tray

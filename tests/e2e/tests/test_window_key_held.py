@@ -7,17 +7,14 @@ a notification server runs, else a message box of its own, whose closing
 gives the focus back to the launcher. The key left to the other program
 stays that program's."""
 
-import os
 import shutil
-import tempfile
 import unittest
 
 from harness import desk
 from harness.desk import Desk
-from harness.notes import NotesTest
+from harness.notes import NotesTest, start_notification_server
 
 HOLDER = ["/usr/bin/python3", "-m", "harness.key_holder"]
-SERVER = ["/usr/bin/python3", "-m", "harness.notification_server"]
 INSTEAD = "Press Ctrl+Alt+Shift+N instead."
 NONE = "while they hold them, no key does."
 TITLE = "Nimbet Note ++"
@@ -99,16 +96,8 @@ class BothHeld(BoxChecks, KeyHeld):
 
 class ToldByNotification(KeyHeld):
     def setUp(self):
-        self.busdir = tempfile.mkdtemp(prefix="nimbet-notify.")
+        self.busdir, self.bus, self.server = start_notification_server(self.d, "nimbet-notify.")
         self.addCleanup(shutil.rmtree, self.busdir, True)
-        self.bus = "unix:path=" + os.path.join(self.busdir, "session")
-        self.d.start(["dbus-daemon", "--session", "--nofork", "--address=" + self.bus], name="dbus")
-        self.d.wait_for(lambda: os.path.exists(os.path.join(self.busdir, "session")), what="the session bus")
-        self.server = self.d.start(SERVER, env={"PYTHONPATH": desk.E2E, "DBUS_SESSION_BUS_ADDRESS": self.bus},
-                                   name="notifications")
-        self.d.wait_for(lambda: "ready" in Desk.log(self.server) or self.server.poll() is not None, 10,
-                        what="the notification server")
-        self.assertIn("ready", Desk.log(self.server), Desk.log(self.server))
         super().setUp()
 
     def test_the_notification_says_which_key_and_no_box_comes(self):
