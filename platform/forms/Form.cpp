@@ -312,19 +312,23 @@ void Form::DoUnload() {
     const bool hadFocus = window_->isActiveWindow();
     loaded_ = false;
     unloaded_ = true;
-    if (hadFocus) PassFocusOn();
+    Form* next = hadFocus ? PassFocusOn() : nullptr;
     Shutdown();
+    if (next) next->Activate();
 }
 
 // The window manager may give the focus to no window when one that had it
 // goes (openbox does for windows off the taskbar): the program's next window
 // takes it, so that the keyboard is never left reaching nothing. Asked while
-// this window is still there: a window manager that hands the focus on by
-// itself when the focused window goes then has nothing left to hand on.
-void Form::PassFocusOn() {
+// this window is still there, so that sway, which hands the focus on by
+// itself when the focused window goes, has nothing left to hand on; and asked
+// again by the caller once it is gone, since KWin takes the request only then.
+Form* Form::PassFocusOn() {
     native::EndAnnouncement(window_.get());
-    if (Ended()) return;
-    if (Form* next = NextShown(this, false)) next->Activate();
+    if (Ended()) return nullptr;
+    Form* next = NextShown(this, false);
+    if (next) next->Activate();
+    return next;
 }
 
 void Form::Activate() {
@@ -442,9 +446,10 @@ void Form::setVisible(Boolean visible) {
         const bool hadFocus = window_->isActiveWindow();
         visible_ = False;
         waitsForUser_ = false;
-        if (hadFocus) PassFocusOn();
-        else native::EndAnnouncement(window_.get());
+        Form* next = hadFocus ? PassFocusOn() : nullptr;
+        if (!hadFocus) native::EndAnnouncement(window_.get());
         window_->hide();
+        if (next) next->Activate();
     }
 }
 

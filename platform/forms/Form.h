@@ -161,7 +161,7 @@ private:
     void KeepPlaceOnShow();
     void KeepOnScreens();
     QPoint RootPosition() const;
-    void PassFocusOn();
+    Form* PassFocusOn();   // the window given the focus, if any
     Single BorderTwipsX() const;
     Single BorderTwipsY() const;
 

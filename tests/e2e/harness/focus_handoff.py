@@ -57,6 +57,17 @@ def _wait_focus(h, w, timeout=5):
         return False
 
 
+def _wait_drawn(h):
+    """Until the launcher is drawn as it is: a desk that fades it in (Cinnamon)
+    takes no click meanwhile. Where the screen cannot be read, at once."""
+    def drawn():
+        try:
+            return h.launcher_in_place()
+        except RuntimeError:
+            return True
+    h.d.wait_for(drawn, 10, what="the launcher drawn")
+
+
 def _key(h, keys):
     for k in keys:
         h.d.key(k)
@@ -67,6 +78,7 @@ def hand_offs(h):
     d = h.d
     launcher = h.launcher
     names = {launcher: "the launcher"}
+    _wait_drawn(h)
     steps = []
 
     def went(what, expected):

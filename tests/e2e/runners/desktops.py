@@ -119,7 +119,11 @@ class Scenario:
             {None: "none here", True: "listed", False: "not listed"}[listed])
 
     def focus_after(self):
-        found = focus_handoff.measure(self.h)
+        try:
+            found = focus_handoff.measure(self.h)
+        except Exception:
+            self.shot("focus-failed")
+            raise
         return found["ok"], found["text"]
 
     def create(self):
