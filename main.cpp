@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
         {forms::kNewNoteRequest, [] { forms::DefaultInstance<Form1>().loadvis_Click(); }},
         {forms::kQuitRequest, [] { forms::DefaultInstance<Form1>().exit_Click(); }},
     };
-    return forms::StartUp(line, [] () -> forms::Form& { return forms::New<Form1>(); }, requests);
+    return forms::StartUp(line, []() -> forms::Form& { return forms::New<Form1>(); }, requests);
 }

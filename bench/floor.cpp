@@ -35,8 +35,8 @@ void SkipTaskbar(QWidget& w) {
     if (!x11) return;
     xcb_connection_t* c = x11->connection();
     const xcb_atom_t states[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(w.winId()), Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM,
-                        32, 2, states);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(w.winId()), Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        2, states);
 }
 
 }  // namespace

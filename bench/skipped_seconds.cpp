@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     std::printf(
         "skipped ticks=%zu seconds=%lld skipped=%ld twice=%ld clock_back=%ld phase_min_ms=%.3f phase_max_ms=%.3f "
         "edge_margin_ms=%.3f gap_min_ms=%.3f gap_max_ms=%.3f drift_ms_per_h=%.3f\n",
-        ticks.size(), static_cast<long long>(last.second) - first.second + 1, skipped, twice, back, phaseMin,
-        phaseMax, edge, gapMin, gapMax, driftPerHour);
+        ticks.size(), static_cast<long long>(last.second) - first.second + 1, skipped, twice, back, phaseMin, phaseMax,
+        edge, gapMin, gapMax, driftPerHour);
     return skipped == 0 ? 0 : 1;
 }

@@ -216,10 +216,10 @@ public:
 
     // A small patch of a window's contents, to see that a click changed it.
     std::string Patch(xcb_window_t w, int x, int y, int width, int height) {
-        auto r = xcb_get_image_reply(
-            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), uint16_t(width),
-                              uint16_t(height), ~0u),
-            nullptr);
+        auto r = xcb_get_image_reply(c_,
+                                     xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y),
+                                                   uint16_t(width), uint16_t(height), ~0u),
+                                     nullptr);
         if (!r) return {};
         std::string out(reinterpret_cast<const char*>(xcb_get_image_data(r)), size_t(xcb_get_image_data_length(r)));
         free(r);
@@ -326,8 +326,7 @@ private:
                 windows_.erase(e->window);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -477,9 +476,8 @@ int CmdStart(const Options& o) {
             maps.push_back(*r.mapMs);
             if (r.trayMs) trays.push_back(*r.trayMs);
         }
-        std::printf("start run=%d warmup=%d map_ms=%s tray_ms=%s map_cpu_ms=%s tray_cpu_ms=%s\n", run,
-                    run < 0 ? 1 : 0, Ms(r.mapMs).c_str(), Ms(r.trayMs).c_str(), Ms(r.mapCpuMs).c_str(),
-                    Ms(r.trayCpuMs).c_str());
+        std::printf("start run=%d warmup=%d map_ms=%s tray_ms=%s map_cpu_ms=%s tray_cpu_ms=%s\n", run, run < 0 ? 1 : 0,
+                    Ms(r.mapMs).c_str(), Ms(r.trayMs).c_str(), Ms(r.mapCpuMs).c_str(), Ms(r.trayCpuMs).c_str());
         std::fflush(stdout);
         w.Settle(400);  // the panel and the window manager tidy up
     }

@@ -146,7 +146,9 @@ void Form2::Design() {
 
 void Form2::Wire() {
     for (int i = 0; i < Label2.Count(); ++i) {
-        Label2[i].OnMouseDown = [this, i](Integer b, Integer s, Single x, Single y) { Label2_MouseDown(i, b, s, x, y); };
+        Label2[i].OnMouseDown = [this, i](Integer b, Integer s, Single x, Single y) {
+            Label2_MouseDown(i, b, s, x, y);
+        };
         Label2[i].OnMouseUp = [this, i](Integer b, Integer s, Single x, Single y) { Label2_MouseUp(i, b, s, x, y); };
     }
     Text1.OnMouseMove = [this](Integer b, Integer s, Single x, Single y) { Text1_MouseMove(b, s, x, y); };

@@ -71,9 +71,14 @@ struct TrayKey {
 // release; a double click as the second press (LeftDoubleClick) and release.
 enum class TrayAction {
     PointerMove,
-    LeftDown, LeftUp, LeftDoubleClick,
-    RightDown, RightUp, RightDoubleClick,
-    MiddleDown, MiddleUp,
+    LeftDown,
+    LeftUp,
+    LeftDoubleClick,
+    RightDown,
+    RightUp,
+    RightDoubleClick,
+    MiddleDown,
+    MiddleUp,
 };
 using TraySink = std::function<void(TrayAction)>;
 

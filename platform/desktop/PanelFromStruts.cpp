@@ -45,8 +45,7 @@ Strips StripsOutside(const Rect& screen, const Rect& workArea) {
 
 std::optional<Panel> PanelBeside(const Rect& screen, const Strips& strips) {
     // Nothing is left of a screen whose strips cover it all.
-    if (strips.left + strips.right >= screen.width || strips.top + strips.bottom >= screen.height)
-        return std::nullopt;
+    if (strips.left + strips.right >= screen.width || strips.top + strips.bottom >= screen.height) return std::nullopt;
     int edge;
     if (strips.bottom > 0 || strips.right > 0) edge = strips.bottom >= strips.right ? 3 : 2;
     else if (strips.left > 0 || strips.top > 0) edge = strips.left >= strips.top ? 0 : 1;
@@ -55,10 +54,10 @@ std::optional<Panel> PanelBeside(const Rect& screen, const Strips& strips) {
     p.edge = edge;
     const Rect& g = screen;
     switch (edge) {
-    case 0: p.rect = Rect{g.left, g.top, strips.left, g.height}; break;
-    case 1: p.rect = Rect{g.left, g.top, g.width, strips.top}; break;
-    case 2: p.rect = Rect{g.right() + 1 - strips.right, g.top, strips.right, g.height}; break;
-    default: p.rect = Rect{g.left, g.bottom() + 1 - strips.bottom, g.width, strips.bottom}; break;
+        case 0: p.rect = Rect{g.left, g.top, strips.left, g.height}; break;
+        case 1: p.rect = Rect{g.left, g.top, g.width, strips.top}; break;
+        case 2: p.rect = Rect{g.right() + 1 - strips.right, g.top, strips.right, g.height}; break;
+        default: p.rect = Rect{g.left, g.bottom() + 1 - strips.bottom, g.width, strips.bottom}; break;
     }
     return p;
 }

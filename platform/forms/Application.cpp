@@ -230,8 +230,7 @@ int StartUp(const CommandLine& line, const std::function<Form&()>& createStartup
     if (!Ended() && startup.Loaded()) startup.setVisible(True);
     // A request that started the program is carried out once it runs.
     if (request.runsAtStart) {
-        if (const auto it = handlers.find(request.name); it != handlers.end())
-            QTimer::singleShot(0, &app, it->second);
+        if (const auto it = handlers.find(request.name); it != handlers.end()) QTimer::singleShot(0, &app, it->second);
     }
     native::ScreenReaderWatch::Start();
     return app.exec();

@@ -7,12 +7,8 @@
 
 namespace forms {
 
-Picture BuiltInShellIconPicture() {
-    return native::PictureImages::Make({ShellIconPicture32()});
-}
+Picture BuiltInShellIconPicture() { return native::PictureImages::Make({ShellIconPicture32()}); }
 
-Picture LauncherTrayIconPicture() {
-    return native::PictureImages::Make({TrayIconPicture(32), TrayIconPicture(16)});
-}
+Picture LauncherTrayIconPicture() { return native::PictureImages::Make({TrayIconPicture(32), TrayIconPicture(16)}); }
 
 }  // namespace forms

@@ -98,10 +98,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
             chosen = c;
             continue;
         }
-        if (arg.size() > 1 && arg[0] == '-')
-            err << "nimbet-note: unknown option '" << arg << "'\n";
-        else
-            err << "nimbet-note: unexpected argument '" << arg << "'\n";
+        if (arg.size() > 1 && arg[0] == '-') err << "nimbet-note: unknown option '" << arg << "'\n";
+        else err << "nimbet-note: unexpected argument '" << arg << "'\n";
         return Fault(err);
     }
     if (chosen) line.request = StartRequest{chosen->request, chosen->startsProgram, chosen->startsProgram};

@@ -72,8 +72,14 @@ void VisualControl::Place() {
                          native::PixelsX(width_), native::PixelsY(height_));
 }
 
-void VisualControl::setLeft(Single left) { left_ = left; Place(); }
-void VisualControl::setTop(Single top) { top_ = top; Place(); }
+void VisualControl::setLeft(Single left) {
+    left_ = left;
+    Place();
+}
+void VisualControl::setTop(Single top) {
+    top_ = top;
+    Place();
+}
 
 void VisualControl::setWidth(Single width) {
     if (width < 0) errors::Raise(errors::errInvalidPropertyValue);
@@ -146,8 +152,14 @@ void VisualControl::setVisible(Boolean visible) {
     }
 }
 
-void VisualControl::setBackColor(OLE_COLOR colour) { backColor_ = colour; ApplyColours(); }
-void VisualControl::setForeColor(OLE_COLOR colour) { foreColor_ = colour; ApplyColours(); }
+void VisualControl::setBackColor(OLE_COLOR colour) {
+    backColor_ = colour;
+    ApplyColours();
+}
+void VisualControl::setForeColor(OLE_COLOR colour) {
+    foreColor_ = colour;
+    ApplyColours();
+}
 
 void VisualControl::SetProperty(std::string_view name, OLE_COLOR value) {
     if (name == "BackColor") setBackColor(value);
@@ -208,7 +220,7 @@ void VisualControl::ApplyFont() {
 void VisualControl::RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y) {
     const MouseHandler* handler = kind == native::MouseDownKind ? &OnMouseDown
                                   : kind == native::MouseUpKind ? &OnMouseUp
-                                                        : &OnMouseMove;
+                                                                : &OnMouseMove;
     if (!*handler) return;
     Fire(OwnerForm(), [&] { (*handler)(button, shift, x, y); });
     // A command ran: a listener hears the toggle's new state.

@@ -2,18 +2,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <algorithm>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QGuiApplication>
+#include <QStyleFactory>
+#include <algorithm>
 
 #include "platform/forms/Application.h"
 #include "platform/forms/CommandOrigin.h"
@@ -94,8 +94,7 @@ void native::LabelWidget::paintEvent(QPaintEvent*) {
     label_.Paint(&p);
 }
 
-Label::Label(Container& container, std::string name, int index)
-    : VisualControl(container, std::move(name), index) {
+Label::Label(Container& container, std::string name, int index) : VisualControl(container, std::move(name), index) {
     Attach(new native::LabelWidget(*this, native::NativeAccess::ClientWidget(container)));
 }
 
@@ -108,15 +107,15 @@ void Label::Paint(void* painter) {
         if (caption_.empty()) return;
         const QSize extent = GlyphExtent(Font().Size(), LogicalDpi());
         p.setRenderHint(QPainter::Antialiasing);
-        PaintGlyph(p, QRectF(QPointF(0, 0), QSizeF(extent)), static_cast<char16_t>(caption_[0]), fore,
-                   Font().Bold());
+        PaintGlyph(p, QRectF(QPointF(0, 0), QSizeF(extent)), static_cast<char16_t>(caption_[0]), fore, Font().Bold());
     } else {
         p.setPen(fore);
         p.setFont(native::ToQFont(Font()));
         const int flags = autoSize_ ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         p.drawText(w->rect(), flags, Q(caption_));
     }
-    if (static_cast<native::DrawnWidget*>(w)->ShowsFocus()) native::PaintFocus(p, w->rect(), native::ToQColor(BackColor()));
+    if (static_cast<native::DrawnWidget*>(w)->ShowsFocus())
+        native::PaintFocus(p, w->rect(), native::ToQColor(BackColor()));
 }
 
 void Label::setCaption(const std::string& caption) {
@@ -135,7 +134,9 @@ void Label::setBackStyle(Integer style) {
     Native()->update();
 }
 
-void Label::ApplyColours() { if (Native()) Native()->update(); }
+void Label::ApplyColours() {
+    if (Native()) Native()->update();
+}
 
 void Label::ApplyFont() {
     VisualControl::ApplyFont();
@@ -174,14 +175,16 @@ void TextBox::MakeNative() {
         edit->setText(ToEditor(text_));
         Attach(edit, edit->viewport(), false);
         if (OwnerForm().AccessibleName)
-            QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { native::NotifyNameChanged(native::NativeOf(OwnerForm())); });
+            QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                             [this] { native::NotifyNameChanged(native::NativeOf(OwnerForm())); });
     } else {
         auto* edit = new QLineEdit(Q(text_), parent);
         edit->setFrame(borderStyle_ != 0);
         edit->setAutoFillBackground(true);
         Attach(edit, nullptr, false);
         if (OwnerForm().AccessibleName)
-            QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { native::NotifyNameChanged(native::NativeOf(OwnerForm())); });
+            QObject::connect(edit, &QLineEdit::textChanged, edit,
+                             [this] { native::NotifyNameChanged(native::NativeOf(OwnerForm())); });
     }
     text_.clear();
 }
@@ -201,7 +204,8 @@ void TextBox::setText(const std::string& text) {
 void TextBox::setBorderStyle(Integer style) {
     borderStyle_ = style;
     if (!NativeIfMade()) return;
-    if (multiLine_) static_cast<native::NoteEditor*>(NativeIfMade())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
+    if (multiLine_)
+        static_cast<native::NoteEditor*>(NativeIfMade())->setFrameShape(style ? QFrame::StyledPanel : QFrame::NoFrame);
     else static_cast<QLineEdit*>(NativeIfMade())->setFrame(style != 0);
 }
 
@@ -284,7 +288,8 @@ void PictureBox::Paint(void* painter) {
     QPainter& p = *static_cast<QPainter*>(painter);
     const QRect r = Native()->rect();
     p.fillRect(r, native::ToQColor(BackColor()));
-    if (static_cast<native::DrawnWidget*>(Native())->ShowsFocus()) native::PaintFocus(p, r.adjusted(3, 3, -3, -3), native::ToQColor(BackColor()));
+    if (static_cast<native::DrawnWidget*>(Native())->ShowsFocus())
+        native::PaintFocus(p, r.adjusted(3, 3, -3, -3), native::ToQColor(BackColor()));
     if (!borderStyle_) return;
     // A sunken edge: dark above and left, light below and right.
     const QColor shadow(128, 128, 128), dark(64, 64, 64), light(255, 255, 255), face(212, 208, 200);
@@ -303,7 +308,9 @@ void PictureBox::Paint(void* painter) {
     p.drawLine(inner.topRight(), inner.bottomRight());
 }
 
-void PictureBox::ApplyColours() { if (Native()) Native()->update(); }
+void PictureBox::ApplyColours() {
+    if (Native()) Native()->update();
+}
 
 // OptionButton ---------------------------------------------------------------
 

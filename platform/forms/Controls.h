@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/forms/Control.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/forms/Control.h"
 #include "platform/forms/Types.h"
 
 namespace forms {

@@ -34,7 +34,7 @@ double ParseCNumber(const std::string& text) {
     errno = 0;
     char* end = nullptr;
     double value = cLocale != static_cast<locale_t>(0) ? strtod_l(text.c_str(), &end, cLocale)
-                                                      : std::strtod(text.c_str(), &end);
+                                                       : std::strtod(text.c_str(), &end);
     if (end == nullptr || *end != '\0') errors::Raise(errors::errTypeMismatch);
     // Too large is an overflow; too small to hold simply becomes (nearly) zero.
     if (errno == ERANGE && std::isinf(value)) errors::Raise(errors::errOverflow);
@@ -102,12 +102,9 @@ std::string CStr(double value) {
     std::string out;
     const std::string_view separator = DecimalSeparator();
     for (char c : text) {
-        if (c == '.')
-            out += separator;
-        else if (c == 'e')
-            out += 'E';
-        else
-            out += c;
+        if (c == '.') out += separator;
+        else if (c == 'e') out += 'E';
+        else out += c;
     }
     return out;
 }
@@ -132,8 +129,8 @@ Single CSng(double value) {
 double Int(double value) { return std::floor(value); }
 
 std::string TimeText(const std::tm& timeOfDay) {
-    if (timeOfDay.tm_hour < 0 || timeOfDay.tm_hour > 23 || timeOfDay.tm_min < 0 ||
-        timeOfDay.tm_min > 59 || timeOfDay.tm_sec < 0 || timeOfDay.tm_sec > 60)
+    if (timeOfDay.tm_hour < 0 || timeOfDay.tm_hour > 23 || timeOfDay.tm_min < 0 || timeOfDay.tm_min > 59 ||
+        timeOfDay.tm_sec < 0 || timeOfDay.tm_sec > 60)
         errors::Raise(errors::errInvalidProcedureCall);
 
     // Only the time of day goes in; the date fields are a fixed, valid day.

@@ -12,25 +12,46 @@ public:
     explicit Font(std::function<void()> changed = {}) : changed_(std::move(changed)) {}
 
     const std::string& Name() const { return name_; }
-    void setName(const std::string& name) { name_ = name; notify(); }
+    void setName(const std::string& name) {
+        name_ = name;
+        notify();
+    }
     Single Size() const { return size_; }
-    void setSize(Single points) { size_ = points; notify(); }
+    void setSize(Single points) {
+        size_ = points;
+        notify();
+    }
     int Weight() const { return weight_; }
-    void setWeight(int weight) { weight_ = weight; notify(); }
+    void setWeight(int weight) {
+        weight_ = weight;
+        notify();
+    }
     // Bold is weight 700, regular 400: a glyph designed at 500 is 400 once un-bolded.
     bool Bold() const { return weight_ >= 550; }
-    void setBold(bool bold) { weight_ = bold ? 700 : 400; notify(); }
+    void setBold(bool bold) {
+        weight_ = bold ? 700 : 400;
+        notify();
+    }
     bool Italic() const { return italic_; }
-    void setItalic(bool italic) { italic_ = italic; notify(); }
+    void setItalic(bool italic) {
+        italic_ = italic;
+        notify();
+    }
     int Charset() const { return charset_; }
 
     // Sets every attribute at once, for a control's designed font.
     void Design(const std::string& name, Single points, int weight = 400, int charset = 0) {
-        name_ = name; size_ = points; weight_ = weight; charset_ = charset; notify();
+        name_ = name;
+        size_ = points;
+        weight_ = weight;
+        charset_ = charset;
+        notify();
     }
 
 private:
-    void notify() { if (changed_) changed_(); }
+    void notify() {
+        if (changed_) changed_();
+    }
 
     std::function<void()> changed_;
     std::string name_ = "MS Sans Serif";

@@ -14,12 +14,12 @@
 #include "platform/desktop/qt/NativeWindows.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/CommandOrigin.h"
-#include "platform/forms/native/Accessibility.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Errors.h"
 #include "platform/forms/Icons.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/native/Accessibility.h"
 #include "platform/forms/native/Native.h"
 #include "platform/forms/native/NativeAccess.h"
 #include "platform/forms/native/Widgets.h"
@@ -75,18 +75,25 @@ void native::FormWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 namespace {
-Single ClientX(const Form& f, const QMouseEvent* e) { return native::TwipsX(qRound(e->position().x()) - f.ClientOriginX()); }
-Single ClientY(const Form& f, const QMouseEvent* e) { return native::TwipsY(qRound(e->position().y()) - f.ClientOriginY()); }
+Single ClientX(const Form& f, const QMouseEvent* e) {
+    return native::TwipsX(qRound(e->position().x()) - f.ClientOriginX());
+}
+Single ClientY(const Form& f, const QMouseEvent* e) {
+    return native::TwipsY(qRound(e->position().y()) - f.ClientOriginY());
+}
 }  // namespace
 
 void native::FormWindow::mousePressEvent(QMouseEvent* e) {
-    form_.RaiseMouse(native::MouseDownKind, native::ButtonCode(e->button()), native::ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+    form_.RaiseMouse(native::MouseDownKind, native::ButtonCode(e->button()), native::ShiftCode(e->modifiers()),
+                     ClientX(form_, e), ClientY(form_, e));
 }
 void native::FormWindow::mouseReleaseEvent(QMouseEvent* e) {
-    form_.RaiseMouse(native::MouseUpKind, native::ButtonCode(e->button()), native::ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+    form_.RaiseMouse(native::MouseUpKind, native::ButtonCode(e->button()), native::ShiftCode(e->modifiers()),
+                     ClientX(form_, e), ClientY(form_, e));
 }
 void native::FormWindow::mouseMoveEvent(QMouseEvent* e) {
-    form_.RaiseMouse(native::MouseMoveKind, native::ButtonsCode(e->buttons()), native::ShiftCode(e->modifiers()), ClientX(form_, e), ClientY(form_, e));
+    form_.RaiseMouse(native::MouseMoveKind, native::ButtonsCode(e->buttons()), native::ShiftCode(e->modifiers()),
+                     ClientX(form_, e), ClientY(form_, e));
 }
 
 // Form -----------------------------------------------------------------------
@@ -160,9 +167,7 @@ void Form::setCaption(const std::string& caption) {
     window_->setWindowTitle(QString::fromStdString(caption));
 }
 
-void Form::setIcon(int which) {
-    window_->setWindowIcon(which ? LauncherIcon() : QIcon());
-}
+void Form::setIcon(int which) { window_->setWindowIcon(which ? LauncherIcon() : QIcon()); }
 
 void Form::setClientSize(Single scaleWidth, Single scaleHeight) {
     width_ = scaleWidth + 2 * BorderTwipsX();
@@ -273,7 +278,8 @@ void Form::NativeExposed() {
 std::vector<VisualControl*> Form::ChainTabOrder() {
     auto order = InTabOrder(controls_);
     for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(native::NativeAccess::WidgetIfMade(*order[i - 1]), native::NativeAccess::WidgetIfMade(*order[i]));
+        QWidget::setTabOrder(native::NativeAccess::WidgetIfMade(*order[i - 1]),
+                             native::NativeAccess::WidgetIfMade(*order[i]));
     return order;
 }
 
@@ -391,10 +397,10 @@ void Form::KeepReachable() {
 
 void Form::KeepOnScreens() {
     std::vector<desktop::Rect> screens = desktop::current().screens();
-    if (screens.empty())
-        screens.push_back({0, 0, native::PixelsX(Screen.Width()), native::PixelsY(Screen.Height())});
+    if (screens.empty()) screens.push_back({0, 0, native::PixelsX(Screen.Width()), native::PixelsY(Screen.Height())});
     const QPoint at = RootPosition();
-    const desktop::Rect now{at.x(), at.y(), std::max(1, native::PixelsX(width_)), std::max(1, native::PixelsY(height_))};
+    const desktop::Rect now{at.x(), at.y(), std::max(1, native::PixelsX(width_)),
+                            std::max(1, native::PixelsY(height_))};
     const desktop::Rect kept = desktop::KeptOnScreens(now, screens);
     if (kept == now) return;
     const desktop::Point origin = desktop::PrimaryOrigin();
@@ -407,7 +413,8 @@ void Form::KeepOnScreens() {
 bool Form::PressCancel() {
     for (Control* c : controls_) {
         auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->Cancel() && native::NativeAccess::WidgetIfMade(*v) && native::NativeAccess::WidgetIfMade(*v)->isVisible()) {
+        if (v && v->Cancel() && native::NativeAccess::WidgetIfMade(*v) &&
+            native::NativeAccess::WidgetIfMade(*v)->isVisible()) {
             v->Press();
             return true;
         }

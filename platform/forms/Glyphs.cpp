@@ -83,8 +83,7 @@ public:
     void Bar(double left, double top, double right, double bottom) {
         p_.setPen(Qt::NoPen);
         p_.setBrush(colour_);
-        p_.drawRect(QRectF(QPointF(std::round(left), std::round(top)),
-                           QPointF(std::round(right), std::round(bottom))));
+        p_.drawRect(QRectF(QPointF(std::round(left), std::round(top)), QPointF(std::round(right), std::round(bottom))));
     }
 
 private:
@@ -194,10 +193,15 @@ bool IsGlyphFont(std::string_view fontName) {
 
 bool IsKnownGlyph(char16_t glyph) {
     switch (glyph) {
-        case u'r': case u'v': case u'1': case u'2': case u'0': case u'8': case u'o': case u'w':
-            return true;
-        default:
-            return false;
+        case u'r':
+        case u'v':
+        case u'1':
+        case u'2':
+        case u'0':
+        case u'8':
+        case u'o':
+        case u'w': return true;
+        default: return false;
     }
 }
 
@@ -215,9 +219,7 @@ void PaintGlyph(QPainter& p, const QRectF& box, char16_t glyph, const QColor& co
             Cross(pen, static_cast<int>(std::lround(0.2 * sq.side)), bold ? k + 1 : k);
             break;
         }
-        case u'w':
-            Cross(pen, static_cast<int>(std::lround(0.28 * sq.side)), Thickness(sq.stroke));
-            break;
+        case u'w': Cross(pen, static_cast<int>(std::lround(0.28 * sq.side)), Thickness(sq.stroke)); break;
         case u'v': RollUp(pen); break;
         case u'1': Pin(pen, false); break;
         case u'2': Pin(pen, true); break;

@@ -26,8 +26,8 @@ constexpr QRgb kGrey = qRgb(0x80, 0x80, 0x80);
 constexpr QRgb kTip = qRgb(0xFF, 0xFF, 0xE1);      // tooltip yellow
 
 const QList<QRgb>& SixteenColours() {
-    static const QList<QRgb> table{kClear, kBorder, kPaper, kFlap, kFold, kStrip, kInk,
-                                   kBlack, kWhite, kSilver, kGrey, kTip};
+    static const QList<QRgb> table{kClear, kBorder, kPaper, kFlap,   kFold, kStrip,
+                                   kInk,   kBlack,  kWhite, kSilver, kGrey, kTip};
     return table;
 }
 
@@ -63,8 +63,7 @@ const NoteDesign& SmallNote() {
 }
 
 const NoteDesign& LargeNote() {
-    static const NoteDesign d{32, 2, 29, 9, 3, 7,
-                              {{12, 6, 25}, {15, 6, 25}, {18, 6, 25}, {21, 6, 17}, {24, 6, 13}}};
+    static const NoteDesign d{32, 2, 29, 9, 3, 7, {{12, 6, 25}, {15, 6, 25}, {18, 6, 25}, {21, 6, 17}, {24, 6, 13}}};
     return d;
 }
 

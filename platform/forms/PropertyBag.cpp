@@ -37,8 +37,9 @@ Picture AsPicture(const Variant& v) {
 }
 
 bool SameValue(const Variant& a, const Variant& b) {
-    if (NoPicture(a) || NoPicture(b)) return (NoPicture(a) || std::holds_alternative<std::monostate>(a)) &&
-                                             (NoPicture(b) || std::holds_alternative<std::monostate>(b));
+    if (NoPicture(a) || NoPicture(b))
+        return (NoPicture(a) || std::holds_alternative<std::monostate>(a)) &&
+               (NoPicture(b) || std::holds_alternative<std::monostate>(b));
     return a == b;
 }
 

@@ -55,8 +55,8 @@ struct SystemMenuEntry {
     Long command;
 };
 constexpr SystemMenuEntry kSystemMenu[] = {
-    {"Restore", SC_RESTORE}, {"Move", SC_MOVE}, {"Size", SC_SIZE}, {"Minimize", SC_MINIMIZE},
-    {"-", 0},                {"Close", SC_CLOSE},
+    {"Restore", SC_RESTORE},   {"Move", SC_MOVE}, {"Size", SC_SIZE},
+    {"Minimize", SC_MINIMIZE}, {"-", 0},          {"Close", SC_CLOSE},
 };
 
 }  // namespace
@@ -131,7 +131,8 @@ Long TrackPopupMenu(Long hMenu, Long, Long x, Long y, Long, Long hWnd, const REC
     const int chosen = desktop::current().popupMenu(entries, desktop::Point{x + origin.x, y + origin.y});
     if (chosen < 0 || !kSystemMenu[chosen].command) return 0;
     // The command goes to the window the menu was tracked for.
-    if (WindowTarget* target = FindWindowTarget(hWnd)) DeliverMessage(*target, WM_SYSCOMMAND, kSystemMenu[chosen].command, 0);
+    if (WindowTarget* target = FindWindowTarget(hWnd))
+        DeliverMessage(*target, WM_SYSCOMMAND, kSystemMenu[chosen].command, 0);
     return 1;
 }
 
@@ -164,14 +165,9 @@ Long Shell_NotifyIconA(Long dwMessage, NOTIFYICONDATA& pnid) {
                          NotifyIconCallback{sent.hWnd, sent.uCallbackMessage, sent.uID});
             return 1;
         }
-        case NIM_MODIFY:
-            desk.trayModify(key, IconImage(key, sent.hIcon), TipText(sent.szTip));
-            return 1;
-        case NIM_DELETE:
-            desk.trayDelete(key);
-            return 1;
-        default:
-            return 0;
+        case NIM_MODIFY: desk.trayModify(key, IconImage(key, sent.hIcon), TipText(sent.szTip)); return 1;
+        case NIM_DELETE: desk.trayDelete(key); return 1;
+        default: return 0;
     }
 }
 

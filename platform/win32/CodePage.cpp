@@ -121,10 +121,8 @@ std::u16string Utf16(std::string_view utf8) {
             cp = (cp << 6) | (b & 0x3F);
             low = 0x80, high = 0xBF;
         }
-        if (j == length)
-            AppendUtf16(out, cp);
-        else
-            out += kReplacement;
+        if (j == length) AppendUtf16(out, cp);
+        else out += kReplacement;
         i += j;
     }
     return out;

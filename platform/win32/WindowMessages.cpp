@@ -25,8 +25,7 @@ void DeliverMessage(WindowTarget& target, Long msg, Long wParam, Long lParam) {
             // mouse message into X.
             target.MouseMove(lParam & 0xFFFF, (lParam >> 16) & 0xFFFF);
             return;
-        default:
-            return;
+        default: return;
     }
 }
 

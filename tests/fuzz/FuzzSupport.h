@@ -47,12 +47,12 @@ private:
 };
 
 // A broken rule: say which and stop, as a crash would, so the fuzzer keeps the input.
-#define FUZZ_CHECK(cond)                                                           \
-    do {                                                                           \
-        if (!(cond)) {                                                             \
+#define FUZZ_CHECK(cond)                                                                        \
+    do {                                                                                        \
+        if (!(cond)) {                                                                          \
             std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                          \
-        }                                                                          \
+            std::abort();                                                                       \
+        }                                                                                       \
     } while (0)
 
 }  // namespace fuzz

@@ -101,8 +101,8 @@ void TimeOfDay(fuzz::Bytes& in) {
         tm.tm_min = std::abs(tm.tm_min % 60);
         tm.tm_sec = std::abs(tm.tm_sec % 61);
     }
-    const bool inDay = tm.tm_hour >= 0 && tm.tm_hour <= 23 && tm.tm_min >= 0 && tm.tm_min <= 59 &&
-                       tm.tm_sec >= 0 && tm.tm_sec <= 60;
+    const bool inDay = tm.tm_hour >= 0 && tm.tm_hour <= 23 && tm.tm_min >= 0 && tm.tm_min <= 59 && tm.tm_sec >= 0 &&
+                       tm.tm_sec <= 60;
     std::string text;
     int err = 0;
     if (Fails([&] { text = TimeText(tm); }, &err)) {
@@ -130,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = in.byte();
     uselocale(locales[mode % 4]);
     switch ((mode / 4) % 3) {
-    case 0: Text(in.rest()); break;
-    case 1: Binary(in); break;
-    default: TimeOfDay(in); break;
+        case 0: Text(in.rest()); break;
+        case 1: Binary(in); break;
+        default: TimeOfDay(in); break;
     }
     uselocale(LC_GLOBAL_LOCALE);
     return 0;

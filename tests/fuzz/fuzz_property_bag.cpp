@@ -21,12 +21,12 @@ const char* const names[] = {"ToolTipText", "Visible", "SysMenu", "Icon", "", "x
 
 Variant AnyValue(fuzz::Bytes& in) {
     switch (in.byte() % 6) {
-    case 0: return std::monostate{};
-    case 1: return in.text(80);
-    case 2: return Integer(in.value<std::int16_t>());
-    case 3: return Long(in.value<std::int32_t>());
-    case 4: return BuiltInShellIconPicture();
-    default: return Picture();
+        case 0: return std::monostate{};
+        case 1: return in.text(80);
+        case 2: return Integer(in.value<std::int16_t>());
+        case 3: return Long(in.value<std::int32_t>());
+        case 4: return BuiltInShellIconPicture();
+        default: return Picture();
     }
 }
 

@@ -43,63 +43,67 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long long singles = 0;
 
     using A = desktop::TrayAction;
-    const A actions[] = {A::PointerMove, A::LeftDown, A::LeftUp, A::LeftDoubleClick, A::RightDown,
-                         A::RightUp, A::RightDoubleClick, A::MiddleDown, A::MiddleUp};
+    const A actions[] = {A::PointerMove, A::LeftDown,         A::LeftUp,     A::LeftDoubleClick, A::RightDown,
+                         A::RightUp,     A::RightDoubleClick, A::MiddleDown, A::MiddleUp};
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         const std::uint8_t op = in.byte();
         const std::size_t before = events.size();
         const std::size_t menusBefore = fake.menusShown.size();
         switch (op % 8) {
-        case 0: case 1: case 2: case 3: case 4: {
-            const A action = actions[in.byte() % 9];
-            const bool shown = fake.trayHas(key);
-            const bool menu = icon.SysMenu() != forms::False;
-            fake.deliverTray(key, action);
-            const std::vector<Event> got(events.begin() + long(before), events.end());
-            if (!shown) {
-                FUZZ_CHECK(got.empty());
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4: {
+                const A action = actions[in.byte() % 9];
+                const bool shown = fake.trayHas(key);
+                const bool menu = icon.SysMenu() != forms::False;
+                fake.deliverTray(key, action);
+                const std::vector<Event> got(events.begin() + long(before), events.end());
+                if (!shown) {
+                    FUZZ_CHECK(got.empty());
+                    break;
+                }
+                if (action == A::LeftUp) {
+                    FUZZ_CHECK(got.size() == 2 && got[0].number == ShellIcon::MouseUpEvent &&
+                               got[1].number == ShellIcon::ClickEvent && got[1].button == 1);
+                    pending = !pending;
+                    due = fake.clockMs() + 500;
+                } else if (action == A::RightUp && menu) {
+                    FUZZ_CHECK(got.empty() && fake.menusShown.size() == menusBefore + 1);
+                } else if (action == A::RightUp) {
+                    FUZZ_CHECK(got.size() == 2 && got[0].number == ShellIcon::MouseUpEvent &&
+                               got[1].number == ShellIcon::ClickEvent && got[1].button == 2);
+                } else if (action == A::MiddleDown || action == A::MiddleUp) {
+                    FUZZ_CHECK(got.empty());
+                } else {
+                    FUZZ_CHECK(got.size() == 1 && got[0].number != ShellIcon::ClickEvent &&
+                               got[0].number != ShellIcon::SingleClickEvent);
+                }
                 break;
             }
-            if (action == A::LeftUp) {
-                FUZZ_CHECK(got.size() == 2 && got[0].number == ShellIcon::MouseUpEvent &&
-                           got[1].number == ShellIcon::ClickEvent && got[1].button == 1);
-                pending = !pending;
-                due = fake.clockMs() + 500;
-            } else if (action == A::RightUp && menu) {
-                FUZZ_CHECK(got.empty() && fake.menusShown.size() == menusBefore + 1);
-            } else if (action == A::RightUp) {
-                FUZZ_CHECK(got.size() == 2 && got[0].number == ShellIcon::MouseUpEvent &&
-                           got[1].number == ShellIcon::ClickEvent && got[1].button == 2);
-            } else if (action == A::MiddleDown || action == A::MiddleUp) {
-                FUZZ_CHECK(got.empty());
-            } else {
-                FUZZ_CHECK(got.size() == 1 && got[0].number != ShellIcon::ClickEvent &&
-                           got[0].number != ShellIcon::SingleClickEvent);
+            case 5: {
+                const long long until = fake.clockMs() + in.byte() * 8;  // up to about four intervals
+                fake.advance(until - fake.clockMs());
+                if (pending && due <= until) {
+                    pending = false;
+                    ++singles;
+                    FUZZ_CHECK(events.size() == before + 1 && events.back().number == ShellIcon::SingleClickEvent &&
+                               events.back().at == due && events.back().button == 1);
+                } else {
+                    FUZZ_CHECK(events.size() == before);
+                }
+                break;
             }
-            break;
-        }
-        case 5: {
-            const long long until = fake.clockMs() + in.byte() * 8;  // up to about four intervals
-            fake.advance(until - fake.clockMs());
-            if (pending && due <= until) {
-                pending = false;
-                ++singles;
-                FUZZ_CHECK(events.size() == before + 1 && events.back().number == ShellIcon::SingleClickEvent &&
-                           events.back().at == due && events.back().button == 1);
-            } else {
+            case 6:
+                icon.setSysMenu(in.byte() & 1 ? forms::True : forms::False);
                 FUZZ_CHECK(events.size() == before);
-            }
-            break;
-        }
-        case 6:
-            icon.setSysMenu(in.byte() & 1 ? forms::True : forms::False);
-            FUZZ_CHECK(events.size() == before);
-            break;
-        default:
-            icon.setVisible(in.byte() & 1 ? forms::True : forms::False);
-            FUZZ_CHECK(fake.trayHas(key) == (icon.Visible() != forms::False));
-            FUZZ_CHECK(events.size() == before);
-            break;
+                break;
+            default:
+                icon.setVisible(in.byte() & 1 ? forms::True : forms::False);
+                FUZZ_CHECK(fake.trayHas(key) == (icon.Visible() != forms::False));
+                FUZZ_CHECK(events.size() == before);
+                break;
         }
     }
     long long counted = 0;

@@ -62,28 +62,45 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleAndName) {
     Form2& note = CreateNote();
     PressButton(note, 4);  // the panel's editors are made when shown
     const std::vector<Expected> table = {
-        {"back swatch", [](Form1& l, Form2&) -> VisualControl& { return l.Picture1; }, QAccessible::Button, "Back Colour", true},
-        {"text swatch", [](Form1& l, Form2&) -> VisualControl& { return l.Picture2; }, QAccessible::Button, "Text Colour", true},
-        {"launcher Label1", [](Form1& l, Form2&) -> VisualControl& { return l.Label1; }, QAccessible::StaticText, "Nimbet Note Colour", false},
+        {"back swatch", [](Form1& l, Form2&) -> VisualControl& { return l.Picture1; }, QAccessible::Button,
+         "Back Colour", true},
+        {"text swatch", [](Form1& l, Form2&) -> VisualControl& { return l.Picture2; }, QAccessible::Button,
+         "Text Colour", true},
+        {"launcher Label1", [](Form1& l, Form2&) -> VisualControl& { return l.Label1; }, QAccessible::StaticText,
+         "Nimbet Note Colour", false},
         {"welcome", [](Form1& l, Form2&) -> VisualControl& { return l.Label2; }, QAccessible::StaticText,
-         "Welcome to Nimbet, to create your Nimbet notes, change the properties and click create.  From there you can set timers etc.", false},
-        {"on top", [](Form1& l, Form2&) -> VisualControl& { return l.Check1; }, QAccessible::CheckBox, "Set Nimbet Note On Top",
-         StockCheckBoxActions().contains(QAccessibleActionInterface::pressAction())},
+         "Welcome to Nimbet, to create your Nimbet notes, change the properties and click create.  From there you can "
+         "set timers etc.",
+         false},
+        {"on top", [](Form1& l, Form2&) -> VisualControl& { return l.Check1; }, QAccessible::CheckBox,
+         "Set Nimbet Note On Top", StockCheckBoxActions().contains(QAccessibleActionInterface::pressAction())},
         {"create", [](Form1& l, Form2&) -> VisualControl& { return l.Command1; }, QAccessible::Button, "Create", true},
         {"close", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[0]; }, QAccessible::Button, "Close", true},
         // The two that switch something on and off are toggles, heard as check boxes.
-        {"roll", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[1]; }, QAccessible::CheckBox, "Roll Up", true},
-        {"on top", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[2]; }, QAccessible::CheckBox, "Set Window Position", true},
-        {"hide", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[3]; }, QAccessible::Button, "Hide Till Reminder", true},
-        {"reminders", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[4]; }, QAccessible::Button, "Set Reminders", true},
-        {"panel close", [](Form1&, Form2& n) -> VisualControl& { return n.Label4; }, QAccessible::Button, "Close Reminders", true},
-        {"remind in", [](Form1&, Form2& n) -> VisualControl& { return n.Option1; }, QAccessible::RadioButton, "Remind In", true},
-        {"remind at", [](Form1&, Form2& n) -> VisualControl& { return n.Option2; }, QAccessible::RadioButton, "Remind At", true},
-        {"no reminder", [](Form1&, Form2& n) -> VisualControl& { return n.Option3; }, QAccessible::RadioButton, "No Reminder", true},
-        {"note text", [](Form1&, Form2& n) -> VisualControl& { return n.Text1; }, QAccessible::EditableText, "Note", false},
-        {"minutes", [](Form1&, Form2& n) -> VisualControl& { return n.Text2; }, QAccessible::EditableText, "Remind In minutes", false},
-        {"time", [](Form1&, Form2& n) -> VisualControl& { return n.Text3; }, QAccessible::EditableText, "Remind At time", false},
-        {"minutes label", [](Form1&, Form2& n) -> VisualControl& { return n.Label3; }, QAccessible::StaticText, "Minutes", false},
+        {"roll", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[1]; }, QAccessible::CheckBox, "Roll Up",
+         true},
+        {"on top", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[2]; }, QAccessible::CheckBox,
+         "Set Window Position", true},
+        {"hide", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[3]; }, QAccessible::Button,
+         "Hide Till Reminder", true},
+        {"reminders", [](Form1&, Form2& n) -> VisualControl& { return n.Label2[4]; }, QAccessible::Button,
+         "Set Reminders", true},
+        {"panel close", [](Form1&, Form2& n) -> VisualControl& { return n.Label4; }, QAccessible::Button,
+         "Close Reminders", true},
+        {"remind in", [](Form1&, Form2& n) -> VisualControl& { return n.Option1; }, QAccessible::RadioButton,
+         "Remind In", true},
+        {"remind at", [](Form1&, Form2& n) -> VisualControl& { return n.Option2; }, QAccessible::RadioButton,
+         "Remind At", true},
+        {"no reminder", [](Form1&, Form2& n) -> VisualControl& { return n.Option3; }, QAccessible::RadioButton,
+         "No Reminder", true},
+        {"note text", [](Form1&, Form2& n) -> VisualControl& { return n.Text1; }, QAccessible::EditableText, "Note",
+         false},
+        {"minutes", [](Form1&, Form2& n) -> VisualControl& { return n.Text2; }, QAccessible::EditableText,
+         "Remind In minutes", false},
+        {"time", [](Form1&, Form2& n) -> VisualControl& { return n.Text3; }, QAccessible::EditableText,
+         "Remind At time", false},
+        {"minutes label", [](Form1&, Form2& n) -> VisualControl& { return n.Label3; }, QAccessible::StaticText,
+         "Minutes", false},
     };
     for (const Expected& e : table) {
         QWidget* w = forms::native::NativeOf(e.control(launcher, note));
@@ -182,7 +199,8 @@ TEST_F(AccessibilityTest, PressRunsTheCommandOfAClick) {
 // name set is named by nothing but what it shows.
 TEST_F(AccessibilityTest, PlainLabelsAndPanelsOfferNoPress) {
     Form2& note = CreateNote();
-    for (QWidget* w : {forms::native::NativeOf(note.Label3), forms::native::NativeOf(note.Label1), forms::native::NativeOf(note.Picture1)}) {
+    for (QWidget* w : {forms::native::NativeOf(note.Label3), forms::native::NativeOf(note.Label1),
+                       forms::native::NativeOf(note.Picture1)}) {
         EXPECT_FALSE(HasPress(w));
         EXPECT_FALSE(Of(w)->state().focusable);
     }

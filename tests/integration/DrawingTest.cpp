@@ -117,10 +117,11 @@ TEST_F(DrawingTest, LauncherIsLightBlueWithItsSwatches) {
     const QRgb lightBlue = Rgb(119, 186, 240), navy = Rgb(0, 0, 128);
 
     EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, lightBlue & 0xFFFFFF);
-    EXPECT_EQ(shot.pixel(forms::native::NativeOf(launcher.Picture1)->geometry().center()) & 0xFFFFFF, paleYellow & 0xFFFFFF);
+    EXPECT_EQ(shot.pixel(forms::native::NativeOf(launcher.Picture1)->geometry().center()) & 0xFFFFFF,
+              paleYellow & 0xFFFFFF);
     EXPECT_EQ(shot.pixel(forms::native::NativeOf(launcher.Picture2)->geometry().center()) & 0xFFFFFF, red & 0xFFFFFF);
-    for (VisualControl* label : {static_cast<VisualControl*>(&launcher.Label1),
-                                 static_cast<VisualControl*>(&launcher.Label2)}) {
+    for (VisualControl* label :
+         {static_cast<VisualControl*>(&launcher.Label1), static_cast<VisualControl*>(&launcher.Label2)}) {
         const QRect r = forms::native::NativeOf(*label)->geometry();
         EXPECT_GT(Count(shot, r, navy, kInk), 0) << label->Name();
         EXPECT_GT(Count(shot, r, lightBlue), r.width() * r.height() / 2) << label->Name() << " is transparent";

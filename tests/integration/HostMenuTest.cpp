@@ -50,25 +50,30 @@ TEST_F(HostMenuTest, EachEntryTheHostRunsDoesWhatThePoppedUpMenuDoes) {
         std::function<void(desktop::fake::FakeDesktop&, Form1&)> check;
     };
     const Case cases[] = {
-        {"Back Colour", [](desktop::fake::FakeDesktop& fake, Form1& l) {
+        {"Back Colour",
+         [](desktop::fake::FakeDesktop& fake, Form1& l) {
              ASSERT_EQ(fake.colourDialogInitials.size(), 1u);
              EXPECT_EQ(l.Picture1.BackColor(), 0x00123456u);
          }},
-        {"Text Colour", [](desktop::fake::FakeDesktop& fake, Form1& l) {
+        {"Text Colour",
+         [](desktop::fake::FakeDesktop& fake, Form1& l) {
              ASSERT_EQ(fake.colourDialogInitials.size(), 1u);
              EXPECT_EQ(l.Picture2.BackColor(), 0x00123456u);
          }},
-        {"Load", [](desktop::fake::FakeDesktop&, Form1&) {
+        {"Load",
+         [](desktop::fake::FakeDesktop&, Form1&) {
              ASSERT_EQ(Forms().size(), 2u);
              auto* note = dynamic_cast<Form2*>(Forms().back());
              ASSERT_NE(note, nullptr);
              EXPECT_TRUE(note->Visible());
          }},
-        {"Restore", [](desktop::fake::FakeDesktop&, Form1& l) {
+        {"Restore",
+         [](desktop::fake::FakeDesktop&, Form1& l) {
              EXPECT_EQ(l.WindowState(), 0);
              EXPECT_TRUE(l.Visible());
          }},
-        {"Exit", [](desktop::fake::FakeDesktop& fake, Form1&) {
+        {"Exit",
+         [](desktop::fake::FakeDesktop& fake, Form1&) {
              EXPECT_TRUE(fake.programEnded);
              EXPECT_EQ(fake.trayIconsAtEnd, 0u) << "the icon goes before the end";
          }},

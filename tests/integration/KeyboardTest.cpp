@@ -52,10 +52,12 @@ TEST_F(KeyboardTest, LauncherTabsThroughTheDesignedOrderWithTheSwatches) {
     // Tab index 0 is a label: the back-colour swatch is first to have the focus.
     ASSERT_EQ(window->focusWidget(), forms::native::NativeOf(launcher.Picture1));
     // The hidden opacity field is passed over.
-    EXPECT_EQ(Tabs(window, 4), (std::vector<QWidget*>{forms::native::NativeOf(launcher.Picture2), forms::native::NativeOf(launcher.Check1),
-                                                      forms::native::NativeOf(launcher.Command1), forms::native::NativeOf(launcher.Picture1)}));
-    EXPECT_EQ(Tabs(window, 2, Qt::ShiftModifier),
-              (std::vector<QWidget*>{forms::native::NativeOf(launcher.Command1), forms::native::NativeOf(launcher.Check1)}));
+    EXPECT_EQ(Tabs(window, 4),
+              (std::vector<QWidget*>{
+                  forms::native::NativeOf(launcher.Picture2), forms::native::NativeOf(launcher.Check1),
+                  forms::native::NativeOf(launcher.Command1), forms::native::NativeOf(launcher.Picture1)}));
+    EXPECT_EQ(Tabs(window, 2, Qt::ShiftModifier), (std::vector<QWidget*>{forms::native::NativeOf(launcher.Command1),
+                                                                         forms::native::NativeOf(launcher.Check1)}));
     // A click does not move the focus to a swatch: the mouse works as before.
     forms::native::NativeOf(launcher.Command1)->setFocus();
     fake.colourAnswers = {std::nullopt};
@@ -127,8 +129,10 @@ TEST_F(KeyboardTest, CtrlTabLeavesTheTextForTheTitleStrip) {
     // (roll, close, on top, hide, reminders) and comes back to the text.
     Key(window, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(window->focusWidget(), forms::native::NativeOf(note.Label2[1]));
-    EXPECT_EQ(Tabs(window, 5), (std::vector<QWidget*>{forms::native::NativeOf(note.Label2[0]), forms::native::NativeOf(note.Label2[2]),
-                                                      forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Label2[4]), text}));
+    EXPECT_EQ(Tabs(window, 5),
+              (std::vector<QWidget*>{forms::native::NativeOf(note.Label2[0]), forms::native::NativeOf(note.Label2[2]),
+                                     forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Label2[4]),
+                                     text}));
     // Ctrl+Shift+Tab goes back from the text to the last of the strip.
     Key(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->focusWidget(), forms::native::NativeOf(note.Label2[4]));
@@ -151,9 +155,18 @@ TEST_P(GlyphKeyTest, RunsTheCommandOfAClick) {
     EXPECT_FALSE(button.FontBold());
     switch (index) {
         case 0: EXPECT_FALSE(IsLoaded(note)); break;
-        case 1: EXPECT_EQ(note.Height(), 360); EXPECT_EQ(note.m_RestoreHeight, 2025); break;
-        case 2: EXPECT_EQ(note.Label2[2].Caption(), "2"); EXPECT_TRUE(window.keepAbove); break;
-        case 3: EXPECT_FALSE(forms::native::NativeOf(note)->isVisible()); EXPECT_TRUE(IsLoaded(note)); break;
+        case 1:
+            EXPECT_EQ(note.Height(), 360);
+            EXPECT_EQ(note.m_RestoreHeight, 2025);
+            break;
+        case 2:
+            EXPECT_EQ(note.Label2[2].Caption(), "2");
+            EXPECT_TRUE(window.keepAbove);
+            break;
+        case 3:
+            EXPECT_FALSE(forms::native::NativeOf(note)->isVisible());
+            EXPECT_TRUE(IsLoaded(note));
+            break;
         case 4: EXPECT_TRUE(forms::native::NativeOf(note.Picture1)->isVisible()); break;
     }
     EXPECT_EQ(window.systemMoves, 0);
@@ -184,8 +197,10 @@ TEST_F(KeyboardTest, EscapeClosesTheOpenPanelWhereverTheFocusIs) {
 
     // The panel's controls follow the strip in the tab order.
     forms::native::NativeOf(note.Label2[4])->setFocus();
-    EXPECT_EQ(Tabs(window, 6), (std::vector<QWidget*>{forms::native::NativeOf(note.Option1), forms::native::NativeOf(note.Text2), forms::native::NativeOf(note.Option2),
-                                                      forms::native::NativeOf(note.Text3), forms::native::NativeOf(note.Label4), forms::native::NativeOf(note.Option3)}));
+    EXPECT_EQ(Tabs(window, 6),
+              (std::vector<QWidget*>{forms::native::NativeOf(note.Option1), forms::native::NativeOf(note.Text2),
+                                     forms::native::NativeOf(note.Option2), forms::native::NativeOf(note.Text3),
+                                     forms::native::NativeOf(note.Label4), forms::native::NativeOf(note.Option3)}));
     // Choose "Remind In" from the keyboard, then Escape from its minutes.
     forms::native::NativeOf(note.Option1)->setFocus();
     Key(window, Qt::Key_Space);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/Controls.h"
 #include "NoteFixture.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/native/NativeAccess.h"
 
 using namespace forms;
@@ -89,21 +89,20 @@ TEST_P(LauncherDesignTest, ControlIsAsDesigned) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, LauncherDesignTest,
-    ::testing::Values(
-        DesignedControl{"Label1", [](Form1& f) -> VisualControl& { return f.Label1; }, 105, 135, 1575, 210,
-                        "Nimbet Note Colour", "Arial", std::nullopt, kNavy, "", 0},
-        DesignedControl{"Check1", [](Form1& f) -> VisualControl& { return f.Check1; }, 1605, 150, 1950, 240,
-                        "Set Nimbet Note On Top", "Arial", kLightBlue, kNavy, "", 3},
-        DesignedControl{"Picture1", [](Form1& f) -> VisualControl& { return f.Picture1; }, 225, 390, 390, 390, "",
-                        nullptr, 0x00C0FFFF, std::nullopt, "Back Colour", 1},
-        DesignedControl{"Picture2", [](Form1& f) -> VisualControl& { return f.Picture2; }, 765, 390, 390, 390, "",
-                        nullptr, 0x00000000, std::nullopt, "Text Colour", 2},
-        DesignedControl{"Label2", [](Form1& f) -> VisualControl& { return f.Label2; }, 1320, 480, 2415, 1095,
-                        kWelcome, "Arial", std::nullopt, kNavy, "", 5},
-        DesignedControl{"Command1", [](Form1& f) -> VisualControl& { return f.Command1; }, 150, 1200, 1095, 270,
-                        "Create", nullptr, std::nullopt, std::nullopt, "", 4},
-        DesignedControl{"Text1", [](Form1& f) -> VisualControl& { return f.Text1; }, 2400, 1320, 615, 285, "150",
-                        nullptr, std::nullopt, std::nullopt, "", 6}),
+    ::testing::Values(DesignedControl{"Label1", [](Form1& f) -> VisualControl& { return f.Label1; }, 105, 135, 1575,
+                                      210, "Nimbet Note Colour", "Arial", std::nullopt, kNavy, "", 0},
+                      DesignedControl{"Check1", [](Form1& f) -> VisualControl& { return f.Check1; }, 1605, 150, 1950,
+                                      240, "Set Nimbet Note On Top", "Arial", kLightBlue, kNavy, "", 3},
+                      DesignedControl{"Picture1", [](Form1& f) -> VisualControl& { return f.Picture1; }, 225, 390, 390,
+                                      390, "", nullptr, 0x00C0FFFF, std::nullopt, "Back Colour", 1},
+                      DesignedControl{"Picture2", [](Form1& f) -> VisualControl& { return f.Picture2; }, 765, 390, 390,
+                                      390, "", nullptr, 0x00000000, std::nullopt, "Text Colour", 2},
+                      DesignedControl{"Label2", [](Form1& f) -> VisualControl& { return f.Label2; }, 1320, 480, 2415,
+                                      1095, kWelcome, "Arial", std::nullopt, kNavy, "", 5},
+                      DesignedControl{"Command1", [](Form1& f) -> VisualControl& { return f.Command1; }, 150, 1200,
+                                      1095, 270, "Create", nullptr, std::nullopt, std::nullopt, "", 4},
+                      DesignedControl{"Text1", [](Form1& f) -> VisualControl& { return f.Text1; }, 2400, 1320, 615, 285,
+                                      "150", nullptr, std::nullopt, std::nullopt, "", 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
@@ -134,9 +133,11 @@ TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
 
     // Tab order among what takes the focus: the swatches, the check box, the
     // button, the field.
-    EXPECT_EQ(FocusOrder(window),
-              (std::vector<QWidget*>{forms::native::NativeOf(launcher.Picture1), forms::native::NativeOf(launcher.Picture2), forms::native::NativeOf(launcher.Check1),
-                                     forms::native::NativeOf(launcher.Command1), forms::native::NativeOf(launcher.Text1)}));
+    EXPECT_EQ(
+        FocusOrder(window),
+        (std::vector<QWidget*>{forms::native::NativeOf(launcher.Picture1), forms::native::NativeOf(launcher.Picture2),
+                               forms::native::NativeOf(launcher.Check1), forms::native::NativeOf(launcher.Command1),
+                               forms::native::NativeOf(launcher.Text1)}));
 }
 
 TEST_F(NoteTest, LauncherSitsBesideABottomPanel) {
@@ -190,8 +191,9 @@ TEST_F(NoteTest, HiddenFieldGetsItsEditorWhenShown) {
     EXPECT_TRUE(edit->hasFrame());
     EXPECT_EQ(edit->geometry(), QRect(Px(2400), Px(1320), Px(615), Px(285)));
     EXPECT_EQ(FocusOrder(forms::native::NativeOf(launcher)),
-              (std::vector<QWidget*>{forms::native::NativeOf(launcher.Picture1), forms::native::NativeOf(launcher.Picture2), forms::native::NativeOf(launcher.Check1),
-                                     forms::native::NativeOf(launcher.Command1), edit}));
+              (std::vector<QWidget*>{
+                  forms::native::NativeOf(launcher.Picture1), forms::native::NativeOf(launcher.Picture2),
+                  forms::native::NativeOf(launcher.Check1), forms::native::NativeOf(launcher.Command1), edit}));
     edit->setText("120");
     EXPECT_EQ(launcher.Text1.Text(), "120");
 }

@@ -69,35 +69,34 @@ VisualControl& Strip(Form2& n, int i) { return n.Label2[i]; }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, NoteDesignTest,
-    ::testing::Values(
-        DesignedNoteControl{"Text1", [](Form2& n) -> VisualControl& { return n.Text1; }, OnForm, 195, 345, -1, -1,
-                            "Set Note Here\r\n", false, "", 1},
-        DesignedNoteControl{"Close", [](Form2& n) -> VisualControl& { return Strip(n, 0); }, OnForm, 1735, 75, 165,
-                            165, "r", true, "Close", 3},
-        DesignedNoteControl{"Resize", [](Form2& n) -> VisualControl& { return Strip(n, 1); }, OnForm, 1535, 75, 165,
-                            165, "v", true, "Resize", 2},
-        DesignedNoteControl{"OnTop", [](Form2& n) -> VisualControl& { return Strip(n, 2); }, OnForm, 1335, 75, 165,
-                            165, "1", true, "Set Window Position", 4},
-        DesignedNoteControl{"Hide", [](Form2& n) -> VisualControl& { return Strip(n, 3); }, OnForm, 1135, 60, 165,
-                            165, "0", true, "Hide Till Reminder", 5},
-        DesignedNoteControl{"Reminders", [](Form2& n) -> VisualControl& { return Strip(n, 4); }, OnForm, 935, 75,
-                            165, 165, "8", true, "Set Reminders", 6},
-        DesignedNoteControl{"Panel", [](Form2& n) -> VisualControl& { return n.Picture1; }, OnForm, 30, 30, 2145,
-                            1935, "", false, "", 7},
-        DesignedNoteControl{"Option1", [](Form2& n) -> VisualControl& { return n.Option1; }, OnPanel, 135, 255,
-                            1875, 210, "Remind In", false, "", 8},
-        DesignedNoteControl{"Text2", [](Form2& n) -> VisualControl& { return n.Text2; }, OnPanel, 165, 480, 975, 285,
-                            "10", false, "", 9},
-        DesignedNoteControl{"Label3", [](Form2& n) -> VisualControl& { return n.Label3; }, OnPanel, 1185, 555, -1,
-                            -1, "Minutes", false, "", 10},
-        DesignedNoteControl{"Option2", [](Form2& n) -> VisualControl& { return n.Option2; }, OnPanel, 105, 855,
-                            1785, 225, "Remind At", false, "", 11},
-        DesignedNoteControl{"Text3", [](Form2& n) -> VisualControl& { return n.Text3; }, OnPanel, 120, 1095, 1770,
-                            285, "13:15:00", false, "", 12},
-        DesignedNoteControl{"Label4", [](Form2& n) -> VisualControl& { return n.Label4; }, OnPanel, -15, 15, 165,
-                            165, "w", true, "", 13},
-        DesignedNoteControl{"Option3", [](Form2& n) -> VisualControl& { return n.Option3; }, OnPanel, 120, 1545,
-                            1785, 225, "No Reminder", false, "", 14}),
+    ::testing::Values(DesignedNoteControl{"Text1", [](Form2& n) -> VisualControl& { return n.Text1; }, OnForm, 195, 345,
+                                          -1, -1, "Set Note Here\r\n", false, "", 1},
+                      DesignedNoteControl{"Close", [](Form2& n) -> VisualControl& { return Strip(n, 0); }, OnForm, 1735,
+                                          75, 165, 165, "r", true, "Close", 3},
+                      DesignedNoteControl{"Resize", [](Form2& n) -> VisualControl& { return Strip(n, 1); }, OnForm,
+                                          1535, 75, 165, 165, "v", true, "Resize", 2},
+                      DesignedNoteControl{"OnTop", [](Form2& n) -> VisualControl& { return Strip(n, 2); }, OnForm, 1335,
+                                          75, 165, 165, "1", true, "Set Window Position", 4},
+                      DesignedNoteControl{"Hide", [](Form2& n) -> VisualControl& { return Strip(n, 3); }, OnForm, 1135,
+                                          60, 165, 165, "0", true, "Hide Till Reminder", 5},
+                      DesignedNoteControl{"Reminders", [](Form2& n) -> VisualControl& { return Strip(n, 4); }, OnForm,
+                                          935, 75, 165, 165, "8", true, "Set Reminders", 6},
+                      DesignedNoteControl{"Panel", [](Form2& n) -> VisualControl& { return n.Picture1; }, OnForm, 30,
+                                          30, 2145, 1935, "", false, "", 7},
+                      DesignedNoteControl{"Option1", [](Form2& n) -> VisualControl& { return n.Option1; }, OnPanel, 135,
+                                          255, 1875, 210, "Remind In", false, "", 8},
+                      DesignedNoteControl{"Text2", [](Form2& n) -> VisualControl& { return n.Text2; }, OnPanel, 165,
+                                          480, 975, 285, "10", false, "", 9},
+                      DesignedNoteControl{"Label3", [](Form2& n) -> VisualControl& { return n.Label3; }, OnPanel, 1185,
+                                          555, -1, -1, "Minutes", false, "", 10},
+                      DesignedNoteControl{"Option2", [](Form2& n) -> VisualControl& { return n.Option2; }, OnPanel, 105,
+                                          855, 1785, 225, "Remind At", false, "", 11},
+                      DesignedNoteControl{"Text3", [](Form2& n) -> VisualControl& { return n.Text3; }, OnPanel, 120,
+                                          1095, 1770, 285, "13:15:00", false, "", 12},
+                      DesignedNoteControl{"Label4", [](Form2& n) -> VisualControl& { return n.Label4; }, OnPanel, -15,
+                                          15, 165, 165, "w", true, "", 13},
+                      DesignedNoteControl{"Option3", [](Form2& n) -> VisualControl& { return n.Option3; }, OnPanel, 120,
+                                          1545, 1785, 225, "No Reminder", false, "", 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
@@ -143,10 +142,12 @@ TEST_F(NoteTest, NoteWindowIsCaptionlessWithItsPanelHidden) {
     EXPECT_EQ(note.Label1.TabIndex(), 0);
     EXPECT_EQ(window->focusWidget(), forms::native::NativeOf(note.Text1));
     EXPECT_EQ(FocusOrder(window),
-              (std::vector<QWidget*>{forms::native::NativeOf(note.Text1), forms::native::NativeOf(note.Label2[1]), forms::native::NativeOf(note.Label2[0]),
-                                     forms::native::NativeOf(note.Label2[2]), forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Label2[4]),
-                                     forms::native::NativeOf(note.Option1), forms::native::NativeOf(note.Text2), forms::native::NativeOf(note.Option2),
-                                     forms::native::NativeOf(note.Text3), forms::native::NativeOf(note.Label4), forms::native::NativeOf(note.Option3)}));
+              (std::vector<QWidget*>{forms::native::NativeOf(note.Text1), forms::native::NativeOf(note.Label2[1]),
+                                     forms::native::NativeOf(note.Label2[0]), forms::native::NativeOf(note.Label2[2]),
+                                     forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Label2[4]),
+                                     forms::native::NativeOf(note.Option1), forms::native::NativeOf(note.Text2),
+                                     forms::native::NativeOf(note.Option2), forms::native::NativeOf(note.Text3),
+                                     forms::native::NativeOf(note.Label4), forms::native::NativeOf(note.Option3)}));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(forms::native::NativeOf(note.Label2[i])->focusPolicy(), Qt::TabFocus) << i;
 }
 
@@ -157,7 +158,8 @@ TEST_F(NoteTest, OpenPanelLiesAboveTheStripAndTheText) {
     ASSERT_NE(window, nullptr);
 
     // Where the close and hide buttons and the text are, the panel takes the pointer.
-    for (QWidget* covered : {forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Text1), forms::native::NativeOf(note.Label2[0])}) {
+    for (QWidget* covered : {forms::native::NativeOf(note.Label2[3]), forms::native::NativeOf(note.Text1),
+                             forms::native::NativeOf(note.Label2[0])}) {
         const QPoint at = covered->geometry().center();
         EXPECT_NE(forms::native::NativeOf(note)->childAt(at), covered);
         QTest::mouseClick(window, Qt::LeftButton, {}, at);

@@ -11,8 +11,8 @@
 #include "app/Form1.h"
 #include "note/Form2.h"
 #include "platform/forms/Application.h"
-#include "support/DesktopFixture.h"
 #include "platform/forms/native/NativeAccess.h"
+#include "support/DesktopFixture.h"
 
 class NoteTest : public DesktopTest {
 protected:
@@ -79,7 +79,9 @@ protected:
     }
 
     // The user picks a reminder mode in the note's panel.
-    static void Choose(forms::OptionButton& option) { QTest::mouseClick(forms::native::NativeOf(option), Qt::LeftButton); }
+    static void Choose(forms::OptionButton& option) {
+        QTest::mouseClick(forms::native::NativeOf(option), Qt::LeftButton);
+    }
 
     Form1* launcher_ = nullptr;
 };

@@ -100,20 +100,19 @@ TEST_P(NoteResizeTest, StripAndGripFollowTheCornerAndThePanelStays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, NoteResizeTest,
-    ::testing::Values(SizeCase{"designed", QSize(149, 135), false},
-                      SizeCase{"wider and taller", QSize(250, 200), true},
-                      SizeCase{"narrower than 500 twips", QSize(30, 135), false},
-                      SizeCase{"rolled-up height", QSize(149, 24), false},
-                      SizeCase{"tiny", QSize(20, 20), false},
-                      SizeCase{"wider only", QSize(300, 135), true}),
-    [](const auto& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, NoteResizeTest,
+                         ::testing::Values(SizeCase{"designed", QSize(149, 135), false},
+                                           SizeCase{"wider and taller", QSize(250, 200), true},
+                                           SizeCase{"narrower than 500 twips", QSize(30, 135), false},
+                                           SizeCase{"rolled-up height", QSize(149, 24), false},
+                                           SizeCase{"tiny", QSize(20, 20), false},
+                                           SizeCase{"wider only", QSize(300, 135), true}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
 
 TEST_F(NoteTest, RolledUpTextKeepsItsHeightAndGetsItBackRolledDown) {
     Form2& note = CreateNote();

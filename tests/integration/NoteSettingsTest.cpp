@@ -115,13 +115,19 @@ TEST_P(ColourPickTest, SwatchTakesWhatTheDialogHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Picks, ColourPickTest,
     ::testing::Values(
-        PickCase{"red for the text, then the back-colour dialog cancelled", {{2, kRed}, {1, std::nullopt}}, kRed,
-                 kRed, {0x00000000, kRed}},
+        PickCase{"red for the text, then the back-colour dialog cancelled",
+                 {{2, kRed}, {1, std::nullopt}},
+                 kRed,
+                 kRed,
+                 {0x00000000, kRed}},
         PickCase{"a cancel before any confirmation", {{1, std::nullopt}}, 0x00000000, 0x00000000, {0x00000000}},
-        PickCase{"blue confirmed, then cancelled on the same swatch", {{1, kBlue}, {1, std::nullopt}}, kBlue,
-                 0x00000000, {0x00000000, kBlue}},
-        PickCase{"two confirmations, the second wins", {{1, kBlue}, {1, kGreen}}, kGreen, 0x00000000,
-                 {0x00000000, kBlue}}));
+        PickCase{"blue confirmed, then cancelled on the same swatch",
+                 {{1, kBlue}, {1, std::nullopt}},
+                 kBlue,
+                 0x00000000,
+                 {0x00000000, kBlue}},
+        PickCase{
+            "two confirmations, the second wins", {{1, kBlue}, {1, kGreen}}, kGreen, 0x00000000, {0x00000000, kBlue}}));
 
 struct OnTopCase {
     Integer value;
@@ -198,7 +204,7 @@ TEST_F(NoteSettingsTest, EveryControlTakesTheNoteColoursButTheGripItsShadow) {
     EXPECT_EQ(visual, 15);
     // The panel and what it holds lose their designed window colours.
     for (VisualControl* v : std::vector<VisualControl*>{&note.Picture1, &note.Option1, &note.Text2, &note.Label3,
-                                                         &note.Option2, &note.Text3, &note.Option3, &note.Label4}) {
+                                                        &note.Option2, &note.Text3, &note.Option3, &note.Label4}) {
         EXPECT_EQ(v->BackColor(), back) << v->Name();
         EXPECT_EQ(v->ForeColor(), text) << v->Name();
     }

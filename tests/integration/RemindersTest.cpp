@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "NoteFixture.h"
-#include "support/ThreadLocale.h"
 #include "platform/forms/native/NativeAccess.h"
+#include "support/ThreadLocale.h"
 
 using namespace forms;
 
@@ -34,7 +34,7 @@ protected:
 
     // Open the panel, fill in the field, choose the mode, close the panel
     // with its "w" and, when asked, hide the note.
-    Form2& NoteReminding(OptionButton Form2::*mode, TextBox Form2::*field, const std::string& text, bool hide) {
+    Form2& NoteReminding(OptionButton Form2::* mode, TextBox Form2::* field, const std::string& text, bool hide) {
         Form2& note = CreateNote();
         PressButton(note, 4);
         Type(note.*field, text);
@@ -123,13 +123,11 @@ TEST_P(CountdownTest, FieldCountsDownOncePerMinute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Minutes, CountdownTest,
-    ::testing::Values(
-        CountdownCase{"DefaultTen", "C", "10", {"9", "8", "7", "6", "5", "4", "3", "2", "1", "0"}, 10},
-        CountdownCase{"One", "C", "1", {"0"}, 1},
-        CountdownCase{"Zero", "C", "0", {"-1", "-2", "-3"}, 0},
-        CountdownCase{"MinusThree", "C", "-3", {"-4", "-5", "-6"}, 0},
-        CountdownCase{"TwoAndAHalfEnglish", "en_US.UTF-8", "2.5", {"1.5", "0.5", "-0.5", "-1.5"}, 0},
-        CountdownCase{"TwoAndAHalfGerman", "de_DE.UTF-8", "2,5", {"1,5", "0,5", "-0,5", "-1,5"}, 0}),
+    ::testing::Values(CountdownCase{"DefaultTen", "C", "10", {"9", "8", "7", "6", "5", "4", "3", "2", "1", "0"}, 10},
+                      CountdownCase{"One", "C", "1", {"0"}, 1}, CountdownCase{"Zero", "C", "0", {"-1", "-2", "-3"}, 0},
+                      CountdownCase{"MinusThree", "C", "-3", {"-4", "-5", "-6"}, 0},
+                      CountdownCase{"TwoAndAHalfEnglish", "en_US.UTF-8", "2.5", {"1.5", "0.5", "-0.5", "-1.5"}, 0},
+                      CountdownCase{"TwoAndAHalfGerman", "de_DE.UTF-8", "2,5", {"1,5", "0,5", "-0,5", "-1,5"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FiringTest : public ReminderTest, public ::testing::WithParamInterface<bool> {};
@@ -232,19 +230,18 @@ TEST_P(RemindAtTest, FiresWhenTheClockReadsTheEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     TimeFormats, RemindAtTest,
-    ::testing::Values(
-        AtCase{"C24Hour", "C", "13:15:00", 13, 14, 57, {"13:15:00"}},
-        AtCase{"German24Hour", "de_DE.UTF-8", "13:15:00", 13, 14, 57, {"13:15:00"}},
-        AtCase{"EnglishNever24Hour", "en_US.UTF-8", "13:15:00", 13, 14, 57, {}},
-        AtCase{"EnglishAsTheLibraryWritesIt", "en_US.UTF-8", "01:15:00 PM", 13, 14, 57, {"13:15:00"}},
-        AtCase{"EnglishWithoutLeadingZero", "en_US.UTF-8", "1:15:00 PM", 13, 14, 57, {}},
-        AtCase{"EnglishLowerCase", "en_US.UTF-8", "01:15:00 pm", 13, 14, 57, {}},
-        AtCase{"NotTrimmed", "C", " 13:15:00", 13, 14, 57, {}},
-        AtCase{"NoSecondsFirstSecond", "ff_SN", "13:15", 13, 14, 58, {"13:15:00"}},
-        AtCase{"NoSecondsMidMinute", "ff_SN", "13:15", 13, 15, 30, {"13:15:31"}},
-        AtCase{"NoSecondsLastSecond", "ff_SN", "13:15", 13, 15, 58, {"13:15:59"}},
-        AtCase{"NoSecondsMinutePassed", "ff_SN", "13:15", 13, 15, 59, {}},
-        AtCase{"NoSecondsEntryWithSeconds", "ff_SN", "13:15:00", 13, 14, 57, {}}),
+    ::testing::Values(AtCase{"C24Hour", "C", "13:15:00", 13, 14, 57, {"13:15:00"}},
+                      AtCase{"German24Hour", "de_DE.UTF-8", "13:15:00", 13, 14, 57, {"13:15:00"}},
+                      AtCase{"EnglishNever24Hour", "en_US.UTF-8", "13:15:00", 13, 14, 57, {}},
+                      AtCase{"EnglishAsTheLibraryWritesIt", "en_US.UTF-8", "01:15:00 PM", 13, 14, 57, {"13:15:00"}},
+                      AtCase{"EnglishWithoutLeadingZero", "en_US.UTF-8", "1:15:00 PM", 13, 14, 57, {}},
+                      AtCase{"EnglishLowerCase", "en_US.UTF-8", "01:15:00 pm", 13, 14, 57, {}},
+                      AtCase{"NotTrimmed", "C", " 13:15:00", 13, 14, 57, {}},
+                      AtCase{"NoSecondsFirstSecond", "ff_SN", "13:15", 13, 14, 58, {"13:15:00"}},
+                      AtCase{"NoSecondsMidMinute", "ff_SN", "13:15", 13, 15, 30, {"13:15:31"}},
+                      AtCase{"NoSecondsLastSecond", "ff_SN", "13:15", 13, 15, 58, {"13:15:59"}},
+                      AtCase{"NoSecondsMinutePassed", "ff_SN", "13:15", 13, 15, 59, {}},
+                      AtCase{"NoSecondsEntryWithSeconds", "ff_SN", "13:15:00", 13, 14, 57, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReminderTest, RemindAtPassedByAMomentFiresTheNextDay) {
@@ -339,8 +336,9 @@ TEST_P(NotANumberTest, FieldStaysAsTypedAndTheReminderWaitsForANumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NotANumberTest, ::testing::Values("", "abc", "1e400"), [](const auto& info) {
-    return info.param.empty() ? std::string("Empty") : info.param == "abc" ? std::string("Letters")
-                                                                           : std::string("TooLarge");
+    return info.param.empty()    ? std::string("Empty")
+           : info.param == "abc" ? std::string("Letters")
+                                 : std::string("TooLarge");
 });
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "NoteFixture.h"
-#include "platform/win32/Calls.h"
 #include "platform/forms/native/NativeAccess.h"
+#include "platform/win32/Calls.h"
 
 using namespace forms;
 

@@ -83,17 +83,17 @@ TEST_P(TitleButtonTest, PressedLookThenTheCommandOnRelease) {
     EXPECT_EQ(window.systemMoves, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, TitleButtonTest,
-    ::testing::Combine(::testing::Range(0, 5), ::testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton),
-                       ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(kCommand[std::get<0>(info.param)]) +
-               (std::get<1>(info.param) == Qt::LeftButton    ? "Left"
-                : std::get<1>(info.param) == Qt::RightButton ? "Right"
-                                                             : "Middle") +
-               (std::get<2>(info.param) ? "ReleasedOutside" : "ReleasedInside");
-    });
+INSTANTIATE_TEST_SUITE_P(Buttons, TitleButtonTest,
+                         ::testing::Combine(::testing::Range(0, 5),
+                                            ::testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(kCommand[std::get<0>(info.param)]) +
+                                    (std::get<1>(info.param) == Qt::LeftButton    ? "Left"
+                                     : std::get<1>(info.param) == Qt::RightButton ? "Right"
+                                                                                  : "Middle") +
+                                    (std::get<2>(info.param) ? "ReleasedOutside" : "ReleasedInside");
+                         });
 
 TEST_F(NoteTest, RollOnANeverRolledNoteOfExactly360GivesHeightZero) {
     Form2& note = CreateNote();
@@ -213,8 +213,8 @@ TEST_F(NoteTest, DraggingTheBodyOrTheTextWithTheLeftButtonMovesTheNote) {
     const QPoint text = forms::native::NativeOf(note.Text1)->geometry().center();
 
     // Other buttons (not the right one on the text: that opens its editing menu).
-    for (auto [other, at] : {std::pair{Qt::RightButton, body}, std::pair{Qt::MiddleButton, body},
-                             std::pair{Qt::MiddleButton, text}}) {
+    for (auto [other, at] :
+         {std::pair{Qt::RightButton, body}, std::pair{Qt::MiddleButton, body}, std::pair{Qt::MiddleButton, text}}) {
         QTest::mousePress(window, other, {}, at);
         QTest::mouseMove(window, at + QPoint(4, 3));
         QTest::mouseRelease(window, other, {}, at + QPoint(4, 3));
@@ -287,12 +287,10 @@ TEST_P(GripTest, OnlyALeftPressResizesFromTheBottomRight) {
     EXPECT_EQ(window.systemMoves, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, GripTest, ::testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton),
-                         [](const auto& info) {
-                             return std::string(info.param == Qt::LeftButton    ? "Left"
-                                                : info.param == Qt::RightButton ? "Right"
-                                                                                : "Middle");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, GripTest, ::testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton), [](const auto& info) {
+        return std::string(info.param == Qt::LeftButton ? "Left" : info.param == Qt::RightButton ? "Right" : "Middle");
+    });
 
 TEST_F(NoteTest, HoverOverTheGripShowsTheDiagonalSizingPointer) {
     Form2& note = CreateNote();

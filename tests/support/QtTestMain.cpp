@@ -1,7 +1,7 @@
 // One QApplication for the whole test run, on the offscreen platform.
 #include <QApplication>
-#include <gtest/gtest.h>
 #include <clocale>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

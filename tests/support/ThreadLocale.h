@@ -31,5 +31,4 @@ private:
 };
 
 // Use at the start of a test: fails it, naming the locale, when it is missing.
-#define ASSERT_LOCALE(guard) \
-    ASSERT_TRUE((guard).Active()) << "locale " << (guard).Name() << " is not installed"
+#define ASSERT_LOCALE(guard) ASSERT_TRUE((guard).Active()) << "locale " << (guard).Name() << " is not installed"

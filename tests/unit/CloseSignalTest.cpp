@@ -2,9 +2,9 @@
 // too busy to answer it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <chrono>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -24,17 +24,16 @@ TEST_P(CodePageWindows1252, MapsBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     CodePage, CodePageWindows1252,
-    ::testing::Values(AnsiPair{0x00, u'\0'}, AnsiPair{'A', u'A'}, AnsiPair{0x7F, u'\x7F'},
-                      AnsiPair{0x80, u'\u20AC'}, AnsiPair{0x82, u'\u201A'}, AnsiPair{0x83, u'\u0192'},
-                      AnsiPair{0x85, u'\u2026'}, AnsiPair{0x88, u'\u02C6'}, AnsiPair{0x8A, u'\u0160'},
-                      AnsiPair{0x8C, u'\u0152'}, AnsiPair{0x8E, u'\u017D'}, AnsiPair{0x91, u'\u2018'},
-                      AnsiPair{0x94, u'\u201D'}, AnsiPair{0x96, u'\u2013'}, AnsiPair{0x97, u'\u2014'},
-                      AnsiPair{0x98, u'\u02DC'}, AnsiPair{0x99, u'\u2122'}, AnsiPair{0x9C, u'\u0153'},
-                      AnsiPair{0x9F, u'\u0178'},
+    ::testing::Values(AnsiPair{0x00, u'\0'}, AnsiPair{'A', u'A'}, AnsiPair{0x7F, u'\x7F'}, AnsiPair{0x80, u'\u20AC'},
+                      AnsiPair{0x82, u'\u201A'}, AnsiPair{0x83, u'\u0192'}, AnsiPair{0x85, u'\u2026'},
+                      AnsiPair{0x88, u'\u02C6'}, AnsiPair{0x8A, u'\u0160'}, AnsiPair{0x8C, u'\u0152'},
+                      AnsiPair{0x8E, u'\u017D'}, AnsiPair{0x91, u'\u2018'}, AnsiPair{0x94, u'\u201D'},
+                      AnsiPair{0x96, u'\u2013'}, AnsiPair{0x97, u'\u2014'}, AnsiPair{0x98, u'\u02DC'},
+                      AnsiPair{0x99, u'\u2122'}, AnsiPair{0x9C, u'\u0153'}, AnsiPair{0x9F, u'\u0178'},
                       // The five undefined bytes keep their C1 values.
                       AnsiPair{0x81, u'\u0081'}, AnsiPair{0x8D, u'\u008D'}, AnsiPair{0x8F, u'\u008F'},
-                      AnsiPair{0x90, u'\u0090'}, AnsiPair{0x9D, u'\u009D'},
-                      AnsiPair{0xA0, u'\u00A0'}, AnsiPair{0xE9, u'\u00E9'}, AnsiPair{0xFF, u'\u00FF'}));
+                      AnsiPair{0x90, u'\u0090'}, AnsiPair{0x9D, u'\u009D'}, AnsiPair{0xA0, u'\u00A0'},
+                      AnsiPair{0xE9, u'\u00E9'}, AnsiPair{0xFF, u'\u00FF'}));
 
 TEST(CodePageWindows1252, EveryByteSurvivesTheRoundTrip) {
     std::string all;
@@ -70,8 +69,7 @@ TEST_P(CodePageUtf8, ConvertsWellFormedTextBothWays) {
 INSTANTIATE_TEST_SUITE_P(CodePage, CodePageUtf8,
                          ::testing::Values(Utf8Case{"", u""}, Utf8Case{"Set Note Here", u"Set Note Here"},
                                            Utf8Case{"\xC3\xA9", u"\u00E9"}, Utf8Case{"\xDF\xBF", u"\u07FF"},
-                                           Utf8Case{"\xE2\x82\xAC", u"\u20AC"},
-                                           Utf8Case{"\xEF\xBF\xBF", u"\uFFFF"},
+                                           Utf8Case{"\xE2\x82\xAC", u"\u20AC"}, Utf8Case{"\xEF\xBF\xBF", u"\uFFFF"},
                                            Utf8Case{"\xF0\x9F\x98\x80", u"\U0001F600"},
                                            Utf8Case{"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
                                            Utf8Case{std::string("a\0b", 3), std::u16string(u"a\0b", 3)}));
@@ -81,7 +79,9 @@ TEST(CodePageUtf8, IllFormedBytesBecomeReplacementCharacters) {
         {"\xFF", u"\uFFFD"},
         {"a\x80z", u"a\uFFFDz"},                           // stray continuation byte
         {"\xC3", u"\uFFFD"},                               // cut at the end
-        {"\xE2\x82" "A", u"\uFFFDA"},                      // cut before a new character
+        {"\xE2\x82"
+         "A",
+         u"\uFFFDA"},                      // cut before a new character
         {"\xF0\x9F\x98", u"\uFFFD"},                       // one replacement for the whole stub
         {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong '/'
         {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},           // overlong, three bytes

@@ -92,7 +92,11 @@ TEST(CommandLine, WhatAStartAsksAndPassesOn) {
         {{"-session", "10a1b2c3d4_1"}, forms::kRestoreRequest, true, false, {"-session", "10a1b2c3d4_1"}},
         {{"--session", "id"}, forms::kRestoreRequest, true, false, {"-session", "id"}},
         {{"--new-note", "-session", "id"}, forms::kNewNoteRequest, true, true, {"-session", "id"}},
-        {{"-session", "--quit"}, forms::kRestoreRequest, true, false, {"-session", "--quit"}},  // an id, whatever it reads
+        {{"-session", "--quit"},
+         forms::kRestoreRequest,
+         true,
+         false,
+         {"-session", "--quit"}},  // an id, whatever it reads
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown(c.args));

@@ -54,28 +54,27 @@ TEST_P(ConversionsCInt, ConvertsInTheThreadsLocale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, ConversionsCInt,
-    ::testing::Values(
-        IntCase{kC, "150", 150, 0}, IntCase{kGerman, "150", 150, 0},
-        IntCase{kEnglish, "-32768", -32768, 0}, IntCase{kEnglish, "32767", 32767, 0},
-        IntCase{kEnglish, "32768", 0, errOverflow}, IntCase{kEnglish, "-32769", 0, errOverflow},
+    ::testing::Values(IntCase{kC, "150", 150, 0}, IntCase{kGerman, "150", 150, 0},
+                      IntCase{kEnglish, "-32768", -32768, 0}, IntCase{kEnglish, "32767", 32767, 0},
+                      IntCase{kEnglish, "32768", 0, errOverflow}, IntCase{kEnglish, "-32769", 0, errOverflow},
         // The range applies after rounding.
-        IntCase{kEnglish, "32767.5", 0, errOverflow}, IntCase{kEnglish, "-32768.5", -32768, 0},
-        IntCase{kEnglish, "1e10", 0, errOverflow},
+                      IntCase{kEnglish, "32767.5", 0, errOverflow}, IntCase{kEnglish, "-32768.5", -32768, 0},
+                      IntCase{kEnglish, "1e10", 0, errOverflow},
         // Halves to even, with the locale's own separator only.
-        IntCase{kGerman, "1,5", 2, 0}, IntCase{kGerman, "2,5", 2, 0}, IntCase{kGerman, "-2,5", -2, 0},
-        IntCase{kGerman, "1.5", 0, errTypeMismatch},
-        IntCase{kEnglish, "1.5", 2, 0}, IntCase{kEnglish, "2.5", 2, 0}, IntCase{kEnglish, "3.5", 4, 0},
-        IntCase{kEnglish, "2.51", 3, 0}, IntCase{kEnglish, "1,5", 0, errTypeMismatch},
+                      IntCase{kGerman, "1,5", 2, 0}, IntCase{kGerman, "2,5", 2, 0}, IntCase{kGerman, "-2,5", -2, 0},
+                      IntCase{kGerman, "1.5", 0, errTypeMismatch}, IntCase{kEnglish, "1.5", 2, 0},
+                      IntCase{kEnglish, "2.5", 2, 0}, IntCase{kEnglish, "3.5", 4, 0}, IntCase{kEnglish, "2.51", 3, 0},
+                      IntCase{kEnglish, "1,5", 0, errTypeMismatch},
         // The shape of a number.
-        IntCase{kEnglish, " +7 ", 7, 0}, IntCase{kEnglish, "1.5E2", 150, 0},
-        IntCase{kEnglish, ".5", 0, 0}, IntCase{kEnglish, "5.", 5, 0},
-        IntCase{kEnglish, "", 0, errTypeMismatch}, IntCase{kEnglish, "   ", 0, errTypeMismatch},
-        IntCase{kEnglish, "abc", 0, errTypeMismatch}, IntCase{kEnglish, "12abc", 0, errTypeMismatch},
-        IntCase{kEnglish, "1 2", 0, errTypeMismatch}, IntCase{kEnglish, ".", 0, errTypeMismatch},
-        IntCase{kEnglish, "-", 0, errTypeMismatch}, IntCase{kEnglish, "1e", 0, errTypeMismatch},
-        IntCase{kEnglish, "1.2.3", 0, errTypeMismatch}, IntCase{kEnglish, "0x10", 0, errTypeMismatch},
-        IntCase{kEnglish, "inf", 0, errTypeMismatch}, IntCase{kEnglish, "nan", 0, errTypeMismatch},
-        IntCase{kEnglish, "--1", 0, errTypeMismatch}));
+                      IntCase{kEnglish, " +7 ", 7, 0}, IntCase{kEnglish, "1.5E2", 150, 0},
+                      IntCase{kEnglish, ".5", 0, 0}, IntCase{kEnglish, "5.", 5, 0},
+                      IntCase{kEnglish, "", 0, errTypeMismatch}, IntCase{kEnglish, "   ", 0, errTypeMismatch},
+                      IntCase{kEnglish, "abc", 0, errTypeMismatch}, IntCase{kEnglish, "12abc", 0, errTypeMismatch},
+                      IntCase{kEnglish, "1 2", 0, errTypeMismatch}, IntCase{kEnglish, ".", 0, errTypeMismatch},
+                      IntCase{kEnglish, "-", 0, errTypeMismatch}, IntCase{kEnglish, "1e", 0, errTypeMismatch},
+                      IntCase{kEnglish, "1.2.3", 0, errTypeMismatch}, IntCase{kEnglish, "0x10", 0, errTypeMismatch},
+                      IntCase{kEnglish, "inf", 0, errTypeMismatch}, IntCase{kEnglish, "nan", 0, errTypeMismatch},
+                      IntCase{kEnglish, "--1", 0, errTypeMismatch}));
 
 struct DoubleCase {
     const char* locale;
@@ -100,12 +99,11 @@ TEST_P(ConversionsCDbl, ConvertsInTheThreadsLocale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, ConversionsCDbl,
-    ::testing::Values(
-        DoubleCase{kEnglish, " 2.5 ", 2.5, 0}, DoubleCase{kGerman, " 2,5 ", 2.5, 0},
-        DoubleCase{kC, "\t-1E-3\t", -0.001, 0}, DoubleCase{kGerman, "-1,25e+2", -125.0, 0},
-        DoubleCase{kEnglish, "1e400", 0, errOverflow}, DoubleCase{kEnglish, "-1e400", 0, errOverflow},
-        DoubleCase{kEnglish, "1e-400", 0.0, 0},
-        DoubleCase{kGerman, "2.5", 0, errTypeMismatch}, DoubleCase{kEnglish, "", 0, errTypeMismatch}));
+    ::testing::Values(DoubleCase{kEnglish, " 2.5 ", 2.5, 0}, DoubleCase{kGerman, " 2,5 ", 2.5, 0},
+                      DoubleCase{kC, "\t-1E-3\t", -0.001, 0}, DoubleCase{kGerman, "-1,25e+2", -125.0, 0},
+                      DoubleCase{kEnglish, "1e400", 0, errOverflow}, DoubleCase{kEnglish, "-1e400", 0, errOverflow},
+                      DoubleCase{kEnglish, "1e-400", 0.0, 0}, DoubleCase{kGerman, "2.5", 0, errTypeMismatch},
+                      DoubleCase{kEnglish, "", 0, errTypeMismatch}));
 
 TEST(ConversionsCDbl, ReadsBackWhatCStrWrote) {
     for (const char* name : {kEnglish, kGerman}) {
@@ -142,16 +140,15 @@ TEST_P(ConversionsCStr, WritesTheShortestTextInBothLocales) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conversions, ConversionsCStr,
-    ::testing::Values(TextCase{9, "9", "9"}, TextCase{-1, "-1", "-1"}, TextCase{1.5, "1.5", "1,5"},
-                      TextCase{0.1 + 0.2, "0.3", "0,3"}, TextCase{-0.5, "-0.5", "-0,5"},
-                      TextCase{0.0, "0", "0"}, TextCase{-0.0, "0", "0"},
-                      TextCase{1.0 / 3.0, "0.333333333333333", "0,333333333333333"},
-                      TextCase{123456789012345.0, "123456789012345", "123456789012345"},
-                      TextCase{1e15, "1E+15", "1E+15"}, TextCase{1e20, "1E+20", "1E+20"},
-                      TextCase{-2.5e-7, "-2.5E-07", "-2,5E-07"}, TextCase{1e-5, "1E-05", "1E-05"},
-                      TextCase{0.0001, "0.0001", "0,0001"}, TextCase{1440.0 / 96.0, "15", "15"}));
+INSTANTIATE_TEST_SUITE_P(Conversions, ConversionsCStr,
+                         ::testing::Values(TextCase{9, "9", "9"}, TextCase{-1, "-1", "-1"}, TextCase{1.5, "1.5", "1,5"},
+                                           TextCase{0.1 + 0.2, "0.3", "0,3"}, TextCase{-0.5, "-0.5", "-0,5"},
+                                           TextCase{0.0, "0", "0"}, TextCase{-0.0, "0", "0"},
+                                           TextCase{1.0 / 3.0, "0.333333333333333", "0,333333333333333"},
+                                           TextCase{123456789012345.0, "123456789012345", "123456789012345"},
+                                           TextCase{1e15, "1E+15", "1E+15"}, TextCase{1e20, "1E+20", "1E+20"},
+                                           TextCase{-2.5e-7, "-2.5E-07", "-2,5E-07"}, TextCase{1e-5, "1E-05", "1E-05"},
+                                           TextCase{0.0001, "0.0001", "0,0001"}, TextCase{1440.0 / 96.0, "15", "15"}));
 
 TEST(ConversionsCStr, WritesIntegersWithoutGrouping) {
     ThreadLocale locale(kGerman);
@@ -186,8 +183,8 @@ TEST_P(ConversionsCLng, RoundsHalvesToEven) {
 INSTANTIATE_TEST_SUITE_P(Conversions, ConversionsCLng,
                          ::testing::Values(RoundCase{0.5f, 0}, RoundCase{1.5f, 2}, RoundCase{2.5f, 2},
                                            RoundCase{-0.5f, 0}, RoundCase{-1.5f, -2}, RoundCase{-2.5f, -2},
-                                           RoundCase{2.4999f, 2}, RoundCase{2.5001f, 3},
-                                           RoundCase{4567.5f, 4568}, RoundCase{-2147483648.0f, -2147483647 - 1}));
+                                           RoundCase{2.4999f, 2}, RoundCase{2.5001f, 3}, RoundCase{4567.5f, 4568},
+                                           RoundCase{-2147483648.0f, -2147483647 - 1}));
 
 TEST(ConversionsCLng, OverflowsOutsideTheLongRange) {
     for (Single bad : {2147483648.0f, -2147483904.0f, 1e30f, std::numeric_limits<Single>::infinity(),
@@ -243,8 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Conversions, ConversionsTimeText,
                                            TimeCase{kGerman, 23, 59, 59, "23:59:59"}));
 
 TEST(ConversionsTimeText, RefusesAFieldOutsideTheDay) {
-    for (auto [h, m, s] : {std::tuple{24, 0, 0}, std::tuple{-1, 0, 0}, std::tuple{12, 60, 0},
-                           std::tuple{12, 0, 61}}) {
+    for (auto [h, m, s] : {std::tuple{24, 0, 0}, std::tuple{-1, 0, 0}, std::tuple{12, 60, 0}, std::tuple{12, 0, 61}}) {
         std::tm t{};
         t.tm_hour = h;
         t.tm_min = m;

@@ -172,9 +172,9 @@ TEST(GlyphSymbols, WideOrTallBoxGetsACentredSquareSymbol) {
         QRectF box;
         QRect square;  // where the symbol may go
     };
-    for (const Case& c : {Case{QRectF(4, 6, 16, 30), QRect(4, 13, 16, 16)},
-                          Case{QRectF(4, 6, 30, 16), QRect(11, 6, 16, 16)},
-                          Case{QRectF(4.5, 6.25, 16, 16), QRect(5, 7, 15, 15)}}) {
+    for (const Case& c :
+         {Case{QRectF(4, 6, 16, 30), QRect(4, 13, 16, 16)}, Case{QRectF(4, 6, 30, 16), QRect(11, 6, 16, 16)},
+          Case{QRectF(4.5, 6.25, 16, 16), QRect(5, 7, 15, 15)}}) {
         for (char16_t glyph : std::u16string(u"rv1208ow")) {
             const Painted g = Paint(glyph, c.box, Qt::black, true);
             EXPECT_GT(g.Total(), 0);
@@ -314,9 +314,9 @@ TEST(Icons, SixteenColourPictures) {
         QImage image;
         int side;
     };
-    for (const Case& c : {Case{"control face", forms::ShellIconPicture32(), 32},
-                          Case{"tray 32", forms::TrayIconPicture(32), 32},
-                          Case{"tray 16", forms::TrayIconPicture(16), 16}}) {
+    for (const Case& c :
+         {Case{"control face", forms::ShellIconPicture32(), 32}, Case{"tray 32", forms::TrayIconPicture(32), 32},
+          Case{"tray 16", forms::TrayIconPicture(16), 16}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.image.size(), QSize(c.side, c.side));
         EXPECT_EQ(c.image.format(), QImage::Format_Indexed8);

@@ -52,15 +52,18 @@ TEST_P(NoteEditorText, SetAndPasteReadBackWhole) {
 }
 
 const QString words = QString("lorem ipsum ").repeated(2000);  // 24,000 characters, spaces to wrap at
-INSTANTIATE_TEST_SUITE_P(Texts, NoteEditorText, ::testing::Values(
-    TextCase{"ordinary", "Set Note Here\nsecond line\n", "Set Note Here\nsecond line\n"},
-    TextCase{"windows_breaks", "a\r\nb\rc", "a\nb\nc"},
-    TextCase{"separators_and_nbsp", QString("a") + QChar::LineSeparator + "b" + QChar::Nbsp + "c", "a\nb c"},
-    TextCase{"exactly_one_piece", Chars(Max), Chars(Max)},
-    TextCase{"one_long_line", Chars(3 * Max + 17), Chars(3 * Max + 17)},
-    TextCase{"long_line_between_lines", "top\n" + Chars(2 * Max + 1, u'y') + "\nbottom", "top\n" + Chars(2 * Max + 1, u'y') + "\nbottom"},
-    TextCase{"long_paragraph_of_words", words, words},
-    TextCase{"empty_lines_around_long", "\n\n" + Chars(Max + 1) + "\n\n", "\n\n" + Chars(Max + 1) + "\n\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NoteEditorText,
+    ::testing::Values(
+        TextCase{"ordinary", "Set Note Here\nsecond line\n", "Set Note Here\nsecond line\n"},
+        TextCase{"windows_breaks", "a\r\nb\rc", "a\nb\nc"},
+        TextCase{"separators_and_nbsp", QString("a") + QChar::LineSeparator + "b" + QChar::Nbsp + "c", "a\nb c"},
+        TextCase{"exactly_one_piece", Chars(Max), Chars(Max)},
+        TextCase{"one_long_line", Chars(3 * Max + 17), Chars(3 * Max + 17)},
+        TextCase{"long_line_between_lines", "top\n" + Chars(2 * Max + 1, u'y') + "\nbottom",
+                 "top\n" + Chars(2 * Max + 1, u'y') + "\nbottom"},
+        TextCase{"long_paragraph_of_words", words, words},
+        TextCase{"empty_lines_around_long", "\n\n" + Chars(Max + 1) + "\n\n", "\n\n" + Chars(Max + 1) + "\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NoteEditor, LongParagraphOfWordsBreaksAfterASpace) {

@@ -57,49 +57,69 @@ const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80z");  // a, U+1F600, z
 
 const UndoCase undoCases[] = {
     {"a_run_of_typing_is_one_step", "", [](NoteEditor& e) { Type(e, "hello"); }, "hello", ""},
-    {"only_the_last_step_is_kept", "", [](NoteEditor& e) {
+    {"only_the_last_step_is_kept", "",
+     [](NoteEditor& e) {
          Type(e, "abc");
          e.moveCursor(QTextCursor::Start);
          Type(e, "X");
-     }, "Xabc", "abc"},
-    {"a_run_of_deleting_is_one_step", "hello", [](NoteEditor& e) {
+     },
+     "Xabc", "abc"},
+    {"a_run_of_deleting_is_one_step", "hello",
+     [](NoteEditor& e) {
          e.moveCursor(QTextCursor::End);
          for (int i = 0; i < 3; ++i) Key(e, Qt::Key_Backspace);
-     }, "he", "hello"},
-    {"typing_then_deleting_are_two_steps", "", [](NoteEditor& e) {
+     },
+     "he", "hello"},
+    {"typing_then_deleting_are_two_steps", "",
+     [](NoteEditor& e) {
          Type(e, "abc");
          Key(e, Qt::Key_Backspace);
-     }, "ab", "abc"},
-    {"a_key_that_changes_nothing_keeps_the_step", "", [](NoteEditor& e) {
+     },
+     "ab", "abc"},
+    {"a_key_that_changes_nothing_keeps_the_step", "",
+     [](NoteEditor& e) {
          Type(e, "ab");
          Key(e, Qt::Key_Home);
          Key(e, Qt::Key_Backspace);
-     }, "ab", ""},
-    {"a_line_break_goes_on_with_the_run", "", [](NoteEditor& e) {
+     },
+     "ab", ""},
+    {"a_line_break_goes_on_with_the_run", "",
+     [](NoteEditor& e) {
          Type(e, "one");
          Key(e, Qt::Key_Return);
          Type(e, "two");
-     }, "one\ntwo", ""},
-    {"a_paste_over_a_selection", "one two", [](NoteEditor& e) {
+     },
+     "one\ntwo", ""},
+    {"a_paste_over_a_selection", "one two",
+     [](NoteEditor& e) {
          Select(e, 4, 7);
          PasteKeys(e, "three\nfour");
-     }, "one three\nfour", "one two"},
-    {"a_cut", "one two", [](NoteEditor& e) {
+     },
+     "one three\nfour", "one two"},
+    {"a_cut", "one two",
+     [](NoteEditor& e) {
          e.selectAll();
          Key(e, Qt::Key_X, Qt::ControlModifier);
-     }, "", "one two"},
-    {"typing_inside_a_long_line", Chars(3 * Max), [](NoteEditor& e) {
+     },
+     "", "one two"},
+    {"typing_inside_a_long_line", Chars(3 * Max),
+     [](NoteEditor& e) {
          Select(e, 5, 5);
          Type(e, "yz");
-     }, Chars(5) + "yz" + Chars(3 * Max - 5), Chars(3 * Max)},
-    {"a_paste_that_joins_two_lines_past_a_piece", Chars(Max, u'a') + "\n" + Chars(Max, u'b'), [](NoteEditor& e) {
+     },
+     Chars(5) + "yz" + Chars(3 * Max - 5), Chars(3 * Max)},
+    {"a_paste_that_joins_two_lines_past_a_piece", Chars(Max, u'a') + "\n" + Chars(Max, u'b'),
+     [](NoteEditor& e) {
          Select(e, Max - 3, Max + 4);
          PasteKeys(e, "-");
-     }, Chars(Max - 3, u'a') + "-" + Chars(Max - 3, u'b'), Chars(Max, u'a') + "\n" + Chars(Max, u'b')},
-    {"a_character_outside_the_basic_plane", emoji, [](NoteEditor& e) {
+     },
+     Chars(Max - 3, u'a') + "-" + Chars(Max - 3, u'b'), Chars(Max, u'a') + "\n" + Chars(Max, u'b')},
+    {"a_character_outside_the_basic_plane", emoji,
+     [](NoteEditor& e) {
          Select(e, 1, 3);
          PasteKeys(e, QString::fromUtf8("\xF0\x9F\x98\x81"));  // U+1F601: same first half
-     }, QString::fromUtf8("a\xF0\x9F\x98\x81z"), emoji},
+     },
+     QString::fromUtf8("a\xF0\x9F\x98\x81z"), emoji},
 };
 
 void PrintTo(const UndoCase& k, std::ostream* os) { *os << k.name; }

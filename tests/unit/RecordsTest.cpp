@@ -120,7 +120,8 @@ TEST(RecordsNotifyIcon, TipGoesThroughWindows1252) {
     EXPECT_EQ(bytes[24 + 8], '?');
 
     const std::u16string back = DecodeNotifyIcon(bytes).szTip;
-    EXPECT_EQ(back, TipField(u"\u20AC 5 ? \u00FC ? ?" u"?!"));
+    EXPECT_EQ(back, TipField(u"\u20AC 5 ? \u00FC ? ?"
+                             u"?!"));
 }
 
 }  // namespace

@@ -72,22 +72,31 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"the same panel seen from the other screen", kNarrow, {Bottom(30, 0, 1279, kRootH, 800)}, {}},
         // The right screen's bottom lies 32 px above the root's: the strut
         // counts those too.
-        StripCase{"bottom panel on the shorter right screen", kNarrow, {Bottom(30, 1280, 2303, kRootH, 768)},
-                  {0, 0, 0, 30}},
+        StripCase{
+            "bottom panel on the shorter right screen", kNarrow, {Bottom(30, 1280, 2303, kRootH, 768)}, {0, 0, 0, 30}},
         StripCase{"it keeps nothing of the left screen", kWide, {Bottom(30, 1280, 2303, kRootH, 768)}, {}},
-        StripCase{"top and bottom panels of one height", kWide,
-                  {Top(30, 0, 1279, 0), Bottom(30, 0, 1279, kRootH, 800)}, {0, 30, 0, 30}},
+        StripCase{"top and bottom panels of one height",
+                  kWide,
+                  {Top(30, 0, 1279, 0), Bottom(30, 0, 1279, kRootH, 800)},
+                  {0, 30, 0, 30}},
         StripCase{"right panel on the right screen", kNarrow, {Right(40, 0, 767, kRootW, 2304)}, {0, 0, 40, 0}},
-        StripCase{"left panel on the right screen counts from the root's left", kNarrow, {Left(40, 0, 767, 1280)},
+        StripCase{"left panel on the right screen counts from the root's left",
+                  kNarrow,
+                  {Left(40, 0, 767, 1280)},
                   {40, 0, 0, 0}},
-        StripCase{"a left panel on the left screen keeps nothing of the right one", kNarrow,
-                  {Left(40, 0, 799, 0)}, {}},
-        StripCase{"the widest of two struts at one edge", kWide,
-                  {Bottom(24, 0, 1279, kRootH, 800), Bottom(30, 0, 600, kRootH, 800)}, {0, 0, 0, 30}},
-        StripCase{"a plain strut spans every screen along its edge", kNarrow,
-                  {desktop::WholeEdgeStrut(0, 0, 0, 62)}, {0, 0, 0, 30}},
-        StripCase{"a strut deeper than the screen keeps all of it", kNarrow,
-                  {desktop::WholeEdgeStrut(0, 0, 0, 2000)}, {0, 0, 0, 768}},
+        StripCase{"a left panel on the left screen keeps nothing of the right one", kNarrow, {Left(40, 0, 799, 0)}, {}},
+        StripCase{"the widest of two struts at one edge",
+                  kWide,
+                  {Bottom(24, 0, 1279, kRootH, 800), Bottom(30, 0, 600, kRootH, 800)},
+                  {0, 0, 0, 30}},
+        StripCase{"a plain strut spans every screen along its edge",
+                  kNarrow,
+                  {desktop::WholeEdgeStrut(0, 0, 0, 62)},
+                  {0, 0, 0, 30}},
+        StripCase{"a strut deeper than the screen keeps all of it",
+                  kNarrow,
+                  {desktop::WholeEdgeStrut(0, 0, 0, 2000)},
+                  {0, 0, 0, 768}},
         StripCase{"no struts", kWide, {}, {}}));
 
 struct PanelCase {
@@ -117,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{"top", {0, 30, 0, 0}, Panel{1, Rect{1280, 0, 1024, 30}}},
         PanelCase{"left", {40, 0, 0, 0}, Panel{0, Rect{1280, 0, 40, 768}}},
         PanelCase{"top and bottom of one height: the bottom one", {0, 30, 0, 30}, Panel{3, Rect{1280, 738, 1024, 30}}},
-        PanelCase{"a wider top panel still leaves the corner to the bottom one", {0, 48, 0, 24},
+        PanelCase{"a wider top panel still leaves the corner to the bottom one",
+                  {0, 48, 0, 24},
                   Panel{3, Rect{1280, 744, 1024, 24}}},
         PanelCase{"bottom and right: the wider", {0, 0, 40, 30}, Panel{2, Rect{2264, 0, 40, 768}}},
         PanelCase{"bottom and right of one width: the bottom one", {0, 0, 30, 30}, Panel{3, Rect{1280, 738, 1024, 30}}},
@@ -157,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"in the strip below the shorter screen", {1400, 780, 240, 200}, {1400, 568, 240, 200}},
         KeepCase{"far off to the right", {5000, 300, 240, 200}, {2064, 300, 240, 200}},
         KeepCase{"off the top and the left", {-500, -300, 240, 200}, {0, 0, 240, 200}},
-        KeepCase{"wider than the screen it most lies on: to its left edge", {1000, 100, 1500, 200},
-                 {1280, 100, 1500, 200}},
+        KeepCase{
+            "wider than the screen it most lies on: to its left edge", {1000, 100, 1500, 200}, {1280, 100, 1500, 200}},
         KeepCase{"larger than its screen: to its top-left", {1500, 500, 1100, 900}, {1280, 0, 1100, 900}}));
 
 TEST(KeptOnScreens, NoScreenMovesNothing) {

@@ -14,11 +14,11 @@
 #include "platform/forms/Errors.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Runtime.h"
-#include "platform/win32/CodePage.h"
+#include "platform/forms/native/PictureImages.h"
 #include "platform/win32/Calls.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Records.h"
 #include "platform/win32/WindowMessages.h"
-#include "platform/forms/native/PictureImages.h"
 
 using forms::False;
 using forms::True;
@@ -60,7 +60,8 @@ protected:
         return *icon;
     }
 
-    static forms::PropertyBag Saved(forms::Boolean visible, forms::Boolean sysMenu = True, const std::string& tip = "") {
+    static forms::PropertyBag Saved(forms::Boolean visible, forms::Boolean sysMenu = True,
+                                    const std::string& tip = "") {
         forms::PropertyBag bag;
         bag.WriteProperty("ToolTipText", tip, std::string());
         bag.WriteProperty("Visible", visible, False);
@@ -70,8 +71,8 @@ protected:
 
     void Record(ShellIcon& c) {
         const std::pair<int, const char*> names[] = {
-            {ShellIcon::MouseDownEvent, "MouseDown"}, {ShellIcon::MouseUpEvent, "MouseUp"},
-            {ShellIcon::DblClickEvent, "DblClick"},   {ShellIcon::ClickEvent, "Click"},
+            {ShellIcon::MouseDownEvent, "MouseDown"},     {ShellIcon::MouseUpEvent, "MouseUp"},
+            {ShellIcon::DblClickEvent, "DblClick"},       {ShellIcon::ClickEvent, "Click"},
             {ShellIcon::SingleClickEvent, "SingleClick"},
         };
         for (auto [number, name] : names) {
@@ -126,33 +127,43 @@ struct MessageCase {
 
 TEST_F(ShellIconTest, DecodesTheShellsMouseMessages) {
     const MessageCase cases[] = {
-        {"left double click, second release within the interval", False,
+        {"left double click, second release within the interval",
+         False,
          {513, 514, Wait(499), 515, 514, Wait(2000)},
-         {"MouseDown(1)", "MouseUp(1)", "Click(1)", "DblClick(1)", "MouseUp(1)", "Click(1)"}, 0},
-        {"single click comes 500 ms after the release, once", False,
+         {"MouseDown(1)", "MouseUp(1)", "Click(1)", "DblClick(1)", "MouseUp(1)", "Click(1)"},
+         0},
+        {"single click comes 500 ms after the release, once",
+         False,
          {513, 514, Wait(499), kMark, Wait(1), kMark, Wait(2000)},
-         {"MouseDown(1)", "MouseUp(1)", "Click(1)", "|", "SingleClick(1)", "|"}, 0},
-        {"a later release starts the timer again", False,
+         {"MouseDown(1)", "MouseUp(1)", "Click(1)", "|", "SingleClick(1)", "|"},
+         0},
+        {"a later release starts the timer again",
+         False,
          {513, 514, Wait(600), 514, Wait(499), kMark, Wait(1)},
-         {"MouseDown(1)", "MouseUp(1)", "Click(1)", "SingleClick(1)", "MouseUp(1)", "Click(1)", "|",
-          "SingleClick(1)"}, 0},
-        {"right click without the system menu", False,
+         {"MouseDown(1)", "MouseUp(1)", "Click(1)", "SingleClick(1)", "MouseUp(1)", "Click(1)", "|", "SingleClick(1)"},
+         0},
+        {"right click without the system menu",
+         False,
          {516, 517, Wait(2000)},
-         {"MouseDown(2)", "MouseUp(2)", "Click(2)"}, 0},
-        {"right click leaves a running single-click timer alone", False,
+         {"MouseDown(2)", "MouseUp(2)", "Click(2)"},
+         0},
+        {"right click leaves a running single-click timer alone",
+         False,
          {513, 514, Wait(100), 516, 517, Wait(399), kMark, Wait(1)},
-         {"MouseDown(1)", "MouseUp(1)", "Click(1)", "MouseDown(2)", "MouseUp(2)", "Click(2)", "|",
-          "SingleClick(1)"}, 0},
-        {"right click with the system menu", True,
-         {516, 517, Wait(2000)},
-         {"MouseDown(2)"}, 1},
-        {"right double click", False,
+         {"MouseDown(1)", "MouseUp(1)", "Click(1)", "MouseDown(2)", "MouseUp(2)", "Click(2)", "|", "SingleClick(1)"},
+         0},
+        {"right click with the system menu", True, {516, 517, Wait(2000)}, {"MouseDown(2)"}, 1},
+        {"right double click",
+         False,
          {516, 517, 518, 517},
-         {"MouseDown(2)", "MouseUp(2)", "Click(2)", "DblClick(2)", "MouseUp(2)", "Click(2)"}, 0},
+         {"MouseDown(2)", "MouseUp(2)", "Click(2)", "DblClick(2)", "MouseUp(2)", "Click(2)"},
+         0},
         {"mouse move", False, {512}, {"MouseMove"}, 0},
-        {"middle button and values outside 512 to 518", False,
+        {"middle button and values outside 512 to 518",
+         False,
          {519, 520, 521, 511, 522, 1, 1000, 65535, Wait(2000)},
-         {}, 0},
+         {},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +285,8 @@ TEST_F(ShellIconTest, RecordAfterAnAddHasTheControlsValues) {
     ASSERT_NE(hIcon, 0);
     std::vector<std::uint8_t> expected = {88, 0, 0, 0};
     for (std::int32_t v : {h, 1, 7, 0x200, hIcon})
-        for (int k = 0; k < 4; ++k) expected.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
+        for (int k = 0; k < 4; ++k)
+            expected.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
     for (char ch : Field("Nimbet Note ++")) expected.push_back(static_cast<std::uint8_t>(ch));
     const auto bytes = win32::Encode(c.NotifyData());
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), expected);

@@ -120,7 +120,8 @@ std::string Exchange(const std::string& key, const std::string& written) {
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path + 1, name.data(), name.size());
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0) {
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr),
+                    socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0) {
             [[maybe_unused]] const ssize_t w = write(fd, written.data(), written.size());
             if (written.empty() || written.back() != '\n') shutdown(fd, SHUT_WR);
             char buf[64];
@@ -185,7 +186,8 @@ TEST(SingleInstance, AnotherUserIsNotAnswered) {
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path + 1, name.data(), name.size());
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0)
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr),
+                    socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0)
             _exit(2);
         [[maybe_unused]] const ssize_t w = write(fd, "quit\n", 5);
         char buf[16];
@@ -223,10 +225,16 @@ TEST(DisplayKey, OneKeyPerDesktopWhateverTheScreen) {
         const char* display;
         const char* key;
     } cases[] = {
-        {":0", ":0"},          {":0.1", ":0"},           {"unix/:0", ":0"},
-        {"unix:0", kXcbReadsUnixAsHost ? ":0" : ""},      {"unix:0.1", kXcbReadsUnixAsHost ? ":0" : ""},
-        {":12", ":12"},        {"host:3.0", "host:3"},  {"tcp/host:3", "host:3"},
-        {"", ""},              {"nonsense", ""},
+        {":0", ":0"},
+        {":0.1", ":0"},
+        {"unix/:0", ":0"},
+        {"unix:0", kXcbReadsUnixAsHost ? ":0" : ""},
+        {"unix:0.1", kXcbReadsUnixAsHost ? ":0" : ""},
+        {":12", ":12"},
+        {"host:3.0", "host:3"},
+        {"tcp/host:3", "host:3"},
+        {"", ""},
+        {"nonsense", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display);

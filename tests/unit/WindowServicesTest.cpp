@@ -2,11 +2,11 @@
 #include <QWidget>
 
 #include "platform/forms/Errors.h"
+#include "platform/forms/native/NativeAccess.h"
 #include "platform/win32/Calls.h"
 #include "support/DesktopFixture.h"
 #include "winsvc/PerfectBottomRight.h"
 #include "winsvc/Trans.h"
-#include "platform/forms/native/NativeAccess.h"
 
 using namespace errors;
 using namespace forms;
@@ -60,21 +60,20 @@ const desktop::Panel kLeft{0, desktop::Rect{0, 0, 60, 768}};
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, PlaceBottomRightTest,
-    ::testing::Values(
-        PlacementCase{"bottom panel 30 px", kBottom, 15360, 11520, 15, 4000, 2000, 9070, 11360, True},
-        PlacementCase{"right panel 60 px", kRight, 15360, 11520, 15, 4000, 2000, 9520, 10460, True},
-        PlacementCase{"top panel", kTop, 15360, 11520, 15, 4000, 2000, 9520, 11360, True},
-        PlacementCase{"left panel", kLeft, 15360, 11520, 15, 4000, 2000, 9520, 11360, True},
-        PlacementCase{"no panel: the zeroed record reads as the left edge", std::nullopt, 15360, 11520, 15, 4000,
-                      2000, 9520, 11360, True},
-        PlacementCase{"an edge of 4 moves nothing", desktop::Panel{4, desktop::Rect{0, 738, 1024, 30}}, 15360, 11520, 15,
-                      4000, 2000, 222, 111, True},
-        PlacementCase{"11525 twips high still counts 768 whole pixels", kBottom, 15360, 11525, 15, 4000, 2000, 9075,
-                      11360, True},
-        PlacementCase{"a form larger than the screen goes negative", kBottom, 15360, 11520, 15, 20000, 15000, -3930,
-                      -4640, True},
-        PlacementCase{"zero twips per pixel is a division by zero", kBottom, 15360, 11520, 0, 4000, 2000, 222, 111,
-                      False}));
+    ::testing::Values(PlacementCase{"bottom panel 30 px", kBottom, 15360, 11520, 15, 4000, 2000, 9070, 11360, True},
+                      PlacementCase{"right panel 60 px", kRight, 15360, 11520, 15, 4000, 2000, 9520, 10460, True},
+                      PlacementCase{"top panel", kTop, 15360, 11520, 15, 4000, 2000, 9520, 11360, True},
+                      PlacementCase{"left panel", kLeft, 15360, 11520, 15, 4000, 2000, 9520, 11360, True},
+                      PlacementCase{"no panel: the zeroed record reads as the left edge", std::nullopt, 15360, 11520,
+                                    15, 4000, 2000, 9520, 11360, True},
+                      PlacementCase{"an edge of 4 moves nothing", desktop::Panel{4, desktop::Rect{0, 738, 1024, 30}},
+                                    15360, 11520, 15, 4000, 2000, 222, 111, True},
+                      PlacementCase{"11525 twips high still counts 768 whole pixels", kBottom, 15360, 11525, 15, 4000,
+                                    2000, 9075, 11360, True},
+                      PlacementCase{"a form larger than the screen goes negative", kBottom, 15360, 11520, 15, 20000,
+                                    15000, -3930, -4640, True},
+                      PlacementCase{"zero twips per pixel is a division by zero", kBottom, 15360, 11520, 0, 4000, 2000,
+                                    222, 111, False}));
 
 TEST_F(DesktopTest, PlacementFailingBetweenTopAndLeftKeepsTheNewTopAndTheOldLeft) {
     fake.panelInfo = kBottom;
@@ -114,8 +113,7 @@ TEST_F(TranslucencyTest, ResultCodesAndEffects) {
         PlainForm& f = New<PlainForm>();
         EXPECT_EQ(Trans::SetTranslucency(f.hWnd(), c.opacity), c.result) << c.opacity;
         EXPECT_EQ(fake.window(f.hWnd()).opacity, c.drawnAt) << c.opacity;
-        EXPECT_EQ((win32::GetWindowLongA(f.hWnd(), win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED) != 0,
-                  c.result == 0)
+        EXPECT_EQ((win32::GetWindowLongA(f.hWnd(), win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED) != 0, c.result == 0)
             << c.opacity;
     }
 }

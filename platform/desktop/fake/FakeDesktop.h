@@ -98,7 +98,9 @@ public:
     std::function<void()> closeHandler;
     std::function<void()> windowKeyHandler;
     // The user presses the program's window key.
-    void pressWindowKey() { if (windowKeyHandler) windowKeyHandler(); }
+    void pressWindowKey() {
+        if (windowKeyHandler) windowKeyHandler();
+    }
 
     // The user acts on an icon.
     void deliverTray(TrayKey key, TrayAction action);

@@ -10,7 +10,8 @@ namespace desktop::qt {
 namespace {
 
 xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name),
+                                                       nullptr);
     const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return atom;
@@ -29,7 +30,8 @@ void TieToDesktopEntry(xcb_connection_t* c, xcb_window_t window) {
         utf8 = Intern(c, "UTF8_STRING");
     }
     if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, utf8, 8, std::uint32_t(name.size()), name.constData());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, utf8, 8, std::uint32_t(name.size()),
+                        name.constData());
 }
 
 }  // namespace desktop::qt

@@ -117,37 +117,37 @@ void DisplayWatch::ReadX() {
     bool changed = false;
     while (xcb_generic_event_t* ev = xcb_poll_for_event(x_)) {
         switch (ev->response_type & 0x7f) {
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-            if ((p->window == root_ && p->atom == workArea_) ||
-                ((p->atom == strutPartial_ || p->atom == strut_) && strutWindows_.count(p->window)))
-                changed = true;
-            break;
-        }
-        case XCB_MAP_NOTIFY: {
-            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
-            if (strutWindows_.count(m->window)) {
-                changed = true;  // a panel shown again inside its frame
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+                if ((p->window == root_ && p->atom == workArea_) ||
+                    ((p->atom == strutPartial_ || p->atom == strut_) && strutWindows_.count(p->window)))
+                    changed = true;
                 break;
             }
-            if (m->event != root_) break;
-            if (auto found = ewmh::strutWithin(x_, m->window)) {
-                Follow(m->window, found->first);
-                changed = true;
+            case XCB_MAP_NOTIFY: {
+                const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+                if (strutWindows_.count(m->window)) {
+                    changed = true;  // a panel shown again inside its frame
+                    break;
+                }
+                if (m->event != root_) break;
+                if (auto found = ewmh::strutWithin(x_, m->window)) {
+                    Follow(m->window, found->first);
+                    changed = true;
+                }
+                break;
             }
-            break;
-        }
-        case XCB_UNMAP_NOTIFY: {
-            const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
-            if (panelTops_.count(u->window) || strutWindows_.count(u->window)) changed = true;
-            break;
-        }
-        case XCB_DESTROY_NOTIFY: {
-            const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
-            if (panelTops_.erase(d->window) + strutWindows_.erase(d->window)) changed = true;
-            break;
-        }
-        default: break;
+            case XCB_UNMAP_NOTIFY: {
+                const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
+                if (panelTops_.count(u->window) || strutWindows_.count(u->window)) changed = true;
+                break;
+            }
+            case XCB_DESTROY_NOTIFY: {
+                const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
+                if (panelTops_.erase(d->window) + strutWindows_.erase(d->window)) changed = true;
+                break;
+            }
+            default: break;
         }
         std::free(ev);
     }

@@ -20,8 +20,7 @@ Atoms internAtoms(xcb_connection_t* c) {
                            "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_DEMANDS_ATTENTION"};
     constexpr int n = sizeof(names) / sizeof(names[0]);
     xcb_intern_atom_cookie_t cookies[n];
-    for (int i = 0; i < n; ++i)
-        cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
+    for (int i = 0; i < n; ++i) cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
     xcb_atom_t* out[] = {&a.state, &a.skipTaskbar, &a.skipPager, &a.above, &a.demandsAttention};
     for (int i = 0; i < n; ++i)
         if (auto r = own(xcb_intern_atom_reply(c, cookies[i], nullptr))) *out[i] = r->atom;
@@ -61,8 +60,7 @@ void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, boo
 }
 
 // A mapped window: the window manager owns the property; ask it (EWMH).
-void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first,
-                  xcb_atom_t second) {
+void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
@@ -72,8 +70,7 @@ void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add,
     ev.data.data32[1] = first;
     ev.data.data32[2] = second;
     ev.data.data32[3] = 1;  // a normal application
-    xcb_send_event(c, 0, rootOf(c, w),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(c, 0, rootOf(c, w), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(c);
 }
@@ -104,8 +101,8 @@ std::uint32_t moveResizeDirection(Qt::Edges e) {
 
 namespace {
 
-void sendMoveResize(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t moveResize,
-                    QPoint rootPos, std::uint32_t direction) {
+void sendMoveResize(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t moveResize, QPoint rootPos,
+                    std::uint32_t direction) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
@@ -198,15 +195,14 @@ void raiseAsOfNow(xcb_connection_t* c, xcb_window_t w) {
         xcb_window_t holder = w;
         const xcb_atom_t holderAtom = internExisting(c, "_NET_WM_USER_TIME_WINDOW");
         if (holderAtom != XCB_ATOM_NONE) {
-            auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, holderAtom, XCB_ATOM_WINDOW, 0, 1),
-                                                nullptr));
+            auto r = own(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, w, holderAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
             if (r && r->type == XCB_ATOM_WINDOW && r->format == 32 && xcb_get_property_value_length(r.get()) == 4)
                 holder = *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
         }
         const char name[] = "_NET_WM_USER_TIME";
         auto atom = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
-        if (atom)
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &*now);
+        if (atom) xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &*now);
     }
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -249,8 +245,8 @@ std::optional<Strut> strutOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t par
         if (*std::max_element(v, v + 4) > 0xFFFF) return std::nullopt;  // no panel is that wide
         Strut s = WholeEdgeStrut(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
         if (property == partial && xcb_get_property_value_length(r.get()) >= 48) {
-            int* ranges[] = {&s.leftStartY, &s.leftEndY, &s.rightStartY, &s.rightEndY,
-                             &s.topStartX, &s.topEndX, &s.bottomStartX, &s.bottomEndX};
+            int* ranges[] = {&s.leftStartY, &s.leftEndY, &s.rightStartY,  &s.rightEndY,
+                             &s.topStartX,  &s.topEndX,  &s.bottomStartX, &s.bottomEndX};
             for (int i = 0; i < 8; ++i) *ranges[i] = int(std::min<std::uint32_t>(v[4 + i], 0x7FFFFFFF));
         }
         return s;
@@ -280,7 +276,8 @@ std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, x
 
 std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c) {
     std::vector<StrutWindow> all;
-    if (internExisting(c, "_NET_WM_STRUT_PARTIAL") == XCB_ATOM_NONE && internExisting(c, "_NET_WM_STRUT") == XCB_ATOM_NONE)
+    if (internExisting(c, "_NET_WM_STRUT_PARTIAL") == XCB_ATOM_NONE &&
+        internExisting(c, "_NET_WM_STRUT") == XCB_ATOM_NONE)
         return all;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     for (xcb_window_t top : childrenOf(c, root)) {

@@ -26,7 +26,9 @@ template <class T>
 using XReply = std::unique_ptr<T, decltype(&std::free)>;
 
 template <class T>
-XReply<T> own(T* reply) { return XReply<T>(reply, &std::free); }
+XReply<T> own(T* reply) {
+    return XReply<T>(reply, &std::free);
+}
 
 struct Atoms {
     xcb_atom_t state = XCB_ATOM_NONE;
@@ -44,8 +46,7 @@ std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_at
 // A withdrawn window: the client owns _NET_WM_STATE and writes it itself.
 void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool skip, std::optional<bool> above);
 // A mapped window: the window manager owns the property; ask it.
-void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first,
-                  xcb_atom_t second);
+void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second);
 
 // Writes the window's _NET_WM_WINDOW_OPACITY again, as it stands, when it has
 // one. mutter (43, on XWayland) draws an opacity set before the map opaque

@@ -54,24 +54,22 @@ void OwnMoveResize::end() {
 bool OwnMoveResize::eventFilter(QObject* watched, QEvent* event) {
     if (!drag_ || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseMove:
-        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
-            end();
-            return false;
-        }
-        follow();
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        case QEvent::MouseMove:
+            if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                end();
+                return false;
+            }
             follow();
-            end();
-        }
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        return true;
-    default:
-        return QObject::eventFilter(watched, event);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                follow();
+                end();
+            }
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: return true;
+        default: return QObject::eventFilter(watched, event);
     }
 }
 

@@ -66,7 +66,6 @@ void QtDesktop::trayModify(TrayKey key, const Image& icon, const std::string& ti
     trayHost_.modify(key, qt::ToQImage(icon), QString::fromStdString(tip));
 }
 
-
 void QtDesktop::trayDelete(TrayKey key) { trayHost_.remove(key); }
 QRect QtDesktop::trayGeometry(TrayKey key) const { return trayHost_.geometry(key); }
 QString QtDesktop::trayToolTip(TrayKey key) const { return trayHost_.toolTip(key); }

@@ -51,8 +51,7 @@ std::optional<Panel> panel() {
     }
     QRect a = s->availableGeometry();
     if (c && a == g) {
-        if (auto st = ewmh::strutsWithoutWorkArea(c))
-            a = g.adjusted(st->left, st->top, -st->right, -st->bottom);
+        if (auto st = ewmh::strutsWithoutWorkArea(c)) a = g.adjusted(st->left, st->top, -st->right, -st->bottom);
     }
     if (a == g && sway::running()) {
         if (auto area = sway::workArea(); area && g.contains(*area)) a = *area;

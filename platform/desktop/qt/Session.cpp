@@ -70,7 +70,7 @@ void Session::watchSignals() {
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) any = true;
         if (any) runCloseHandler();
     });
-    struct sigaction sa {};
+    struct sigaction sa{};
     sa.sa_handler = onCloseSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

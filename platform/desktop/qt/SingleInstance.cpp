@@ -59,7 +59,8 @@ Reply ReadReply(int fd, int waitMs) {
     std::string got;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0) return Reply::Silent;
         pollfd p{fd, POLLIN, 0};
         const int r = poll(&p, 1, int(left.count()));

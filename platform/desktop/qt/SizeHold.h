@@ -9,10 +9,10 @@
 // Re-held at each show, since a hidden window is taken anew.
 // A window the program placed itself is put back where it asked to be: i3
 // offsets a floating window by the title bar it then leaves out.
-#include <QObject>
-#include <QPointer>
 #include <QHash>
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <optional>
 
 class QWidget;

@@ -24,7 +24,8 @@ bool StatusNotifierItem::watcherPresent() { return sni::Registration::watcherPre
 
 StatusNotifierItem::StatusNotifierItem(QObject* parent)
     : QObject(parent),
-      service_(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++instances)) {
+      service_(
+          QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++instances)) {
     sni::registerTypes();
     itemObject_ = new QObject(this);
     item_ = new sni::ItemAdaptor(itemObject_, this);

@@ -72,7 +72,9 @@ QList<MenuProperties> MenuAdaptor::GetGroupProperties(const QList<int>& ids, con
 }
 
 QDBusVariant MenuAdaptor::GetProperty(int id, const QString& name) {
-    const QVariantMap p = id == 0 ? rootProperties({name}) : entry(id) ? propertiesOf(*entry(id), {name}) : QVariantMap();
+    const QVariantMap p = id == 0     ? rootProperties({name})
+                          : entry(id) ? propertiesOf(*entry(id), {name})
+                                      : QVariantMap();
     // An unknown property reads as an empty text: a variant must carry something.
     return QDBusVariant(p.contains(name) ? p.value(name) : QVariant(QString()));
 }

@@ -36,8 +36,7 @@ public:
 public slots:
     uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                    desktop::qt::sni::MenuNode& layout);
-    QList<desktop::qt::sni::MenuProperties> GetGroupProperties(const QList<int>& ids,
-                                                               const QStringList& propertyNames);
+    QList<desktop::qt::sni::MenuProperties> GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames);
     QDBusVariant GetProperty(int id, const QString& name);
     void Event(int id, const QString& eventId, const QDBusVariant&, uint) { handle(id, eventId); }
     QList<int> EventGroup(const QList<desktop::qt::sni::MenuEvent>& events);

@@ -118,8 +118,9 @@ Pixmaps pixmapsOf(const QImage& image) {
     for (int size : {16, 22, 24, 32, 48, 64}) {
         // Whole multiples keep the icon's pixels sharp; other sizes are smoothed.
         const bool whole = size % image.width() == 0 && size % image.height() == 0;
-        QImage scaled = image.scaled(size, size, Qt::KeepAspectRatio,
-                                     whole ? Qt::FastTransformation : Qt::SmoothTransformation)
+        QImage scaled = image
+                            .scaled(size, size, Qt::KeepAspectRatio,
+                                    whole ? Qt::FastTransformation : Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_ARGB32);
         Pixmap p{scaled.width(), scaled.height(), QByteArray()};
         p.bytes.resize(qsizetype(scaled.width()) * scaled.height() * 4);

@@ -24,10 +24,8 @@ void Windows::focus(QWidget* w) {
 
 void Windows::opacitySet(QWidget* w, double opacity) {
     if (!running() || !mapped(w)) return;
-    if (setOpacity(idOf(w), opacity))
-        opacityTold_.insert(w);
-    else
-        opacityTold_.remove(w);
+    if (setOpacity(idOf(w), opacity)) opacityTold_.insert(w);
+    else opacityTold_.remove(w);
 }
 
 void Windows::shown(QWidget* w) { opacityTold_.remove(w); }

@@ -43,8 +43,7 @@ void TrayHost::watchFirstExposure(QWidget* window) {
 
 bool TrayHost::eventFilter(QObject* watched, QEvent* event) {
     if (!windowExposed_) {
-        if (event->type() == QEvent::Expose && watched->isWindowType() &&
-            static_cast<QWindow*>(watched)->isExposed()) {
+        if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
             windowExposed_ = true;
             dockIcons();
         } else if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) {
@@ -74,16 +73,19 @@ void TrayHost::dockIcons() {
     if (dockQueued_) return;
     dockQueued_ = true;
     // On the next turn: never inside the caller, which may go on to delete the icon.
-    QMetaObject::invokeMethod(this, [this] {
-        dockQueued_ = false;
-        for (auto& [key, entry] : icons_) {
-            if (entry.docked) continue;
-            entry.docked = true;
-            place(TrayKey{key.first, key.second}, entry);
-        }
-        ewmh::flushX();
-        checkShown();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            dockQueued_ = false;
+            for (auto& [key, entry] : icons_) {
+                if (entry.docked) continue;
+                entry.docked = true;
+                place(TrayKey{key.first, key.second}, entry);
+            }
+            ewmh::flushX();
+            checkShown();
+        },
+        Qt::QueuedConnection);
 }
 
 void TrayHost::place(TrayKey key, Entry& entry) {
@@ -97,8 +99,8 @@ void TrayHost::place(TrayKey key, Entry& entry) {
 // which may come up before its watcher or after it.
 void TrayHost::followStatusNotifierTrays() {
     watcherWatch_ = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                            QDBusConnection::sessionBus(),
-                                            QDBusServiceWatcher::WatchForRegistration, this);
+                                            QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration,
+                                            this);
     connect(watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         for (auto& [k, e] : icons_)
             if (e.docked && !e.sni) placeInStatusNotifierTray(TrayKey{k.first, k.second}, e);

@@ -95,7 +95,8 @@ private:
     QDBusServiceWatcher* watcherWatch_ = nullptr;  // a status-notifier tray that starts later
     QTimer* xembedPoll_ = nullptr;                 // an XEmbed tray that starts later
     // The XEmbed tray showing the icons; its end is looked at once Qt has seen it too.
-    XembedTrayWatch xembedWatch_{[this] { QMetaObject::invokeMethod(this, [this] { checkShown(); }, Qt::QueuedConnection); }};
+    XembedTrayWatch xembedWatch_{
+        [this] { QMetaObject::invokeMethod(this, [this] { checkShown(); }, Qt::QueuedConnection); }};
     TrayDocking docking_{[this] { return iconsShown(); }};
 };
 

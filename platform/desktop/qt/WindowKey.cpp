@@ -62,8 +62,8 @@ bool WindowKey::grab(std::uint16_t modifiers) {
     for (std::uint16_t extra : kIgnored) {
         // Not the owner's events: the press comes to the root even while one
         // of the program's own windows has the focus.
-        xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 0, root_, modifiers | extra, keycode_,
-                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 0, root_, modifiers | extra, keycode_, XCB_GRAB_MODE_ASYNC,
+                                                        XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
             std::free(error);
             all = false;

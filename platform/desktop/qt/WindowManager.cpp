@@ -113,10 +113,8 @@ void WindowManager::setKeepAbove(QWidget* window, bool above) {
         return;
     }
     const xcb_window_t win = nativeOf(w);
-    if (mapped(w))
-        requestState(c, atoms(c), win, above, atoms(c).above, XCB_ATOM_NONE);
-    else
-        writeStateProperty(c, atoms(c), win, hints_.value(w).skipTaskbar, above);
+    if (mapped(w)) requestState(c, atoms(c), win, above, atoms(c).above, XCB_ATOM_NONE);
+    else writeStateProperty(c, atoms(c), win, hints_.value(w).skipTaskbar, above);
 }
 
 void WindowManager::showWithoutActivating(QWidget* window) {
@@ -198,10 +196,8 @@ void WindowManager::demandAttention(QWidget* window) {
     requestState(c, atoms(c), nativeOf(w), true, atoms(c).demandsAttention, XCB_ATOM_NONE);
     // A window that asks for attention under the one the user works in would
     // not be seen: it is raised too, without the focus.
-    if (w->windowHandle() && w->windowHandle()->isExposed())
-        raiseWithoutFocus(c, nativeOf(w));
-    else
-        hintsFor(w).raiseWhenExposed = true;
+    if (w->windowHandle() && w->windowHandle()->isExposed()) raiseWithoutFocus(c, nativeOf(w));
+    else hintsFor(w).raiseWhenExposed = true;
     flushX();
 }
 
@@ -227,44 +223,35 @@ void WindowManager::rewriteOpacitySoon(QWidget* w) {
 }
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
-    if (watched->isWindowType())
-        onWindowEvent(static_cast<QWindow*>(watched), event);
-    else if (watched->isWidgetType())
-        onWidgetEvent(static_cast<QWidget*>(watched), event);
+    if (watched->isWindowType()) onWindowEvent(static_cast<QWindow*>(watched), event);
+    else if (watched->isWidgetType()) onWidgetEvent(static_cast<QWidget*>(watched), event);
     return QObject::eventFilter(watched, event);
 }
 
 void WindowManager::onWindowEvent(QWindow* handle, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        return onPress(handle, *static_cast<QMouseEvent*>(event));
-    case QEvent::MouseButtonRelease:
-        return onRelease(*static_cast<QMouseEvent*>(event));
-    case QEvent::Expose:
-        if (handle->isExposed()) onExposed(handle);
-        return;
-    default:
-        return;
+        case QEvent::MouseButtonPress: return onPress(handle, *static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease: return onRelease(*static_cast<QMouseEvent*>(event));
+        case QEvent::Expose:
+            if (handle->isExposed()) onExposed(handle);
+            return;
+        default: return;
     }
 }
 
 void WindowManager::onWidgetEvent(QWidget* w, QEvent* event) {
     if (!hints_.contains(w)) return;
     switch (event->type()) {
-    case QEvent::WindowActivate:
-        return onActivated(w);
-    case QEvent::Show:
-        if (!event->spontaneous()) onShown(w);
-        return;
-    case QEvent::Move:
-        return sway_.moved(w, event->spontaneous(), hints_[w].opacity);
-    case QEvent::Resize:
-        return sway_.resized(w, event->spontaneous());
-    case QEvent::WinIdChange:
-        if (w->internalWinId()) onNativeWindowMade(w);
-        return;
-    default:
-        return;
+        case QEvent::WindowActivate: return onActivated(w);
+        case QEvent::Show:
+            if (!event->spontaneous()) onShown(w);
+            return;
+        case QEvent::Move: return sway_.moved(w, event->spontaneous(), hints_[w].opacity);
+        case QEvent::Resize: return sway_.resized(w, event->spontaneous());
+        case QEvent::WinIdChange:
+            if (w->internalWinId()) onNativeWindowMade(w);
+            return;
+        default: return;
     }
 }
 

@@ -40,11 +40,13 @@ void XembedTrayIcon::show(const QImage& image, const QString& tip) {
 
 void XembedTrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-    case QSystemTrayIcon::Trigger: host_.deliver(key_, {TrayAction::LeftDown, TrayAction::LeftUp}); break;
-    case QSystemTrayIcon::DoubleClick: host_.deliver(key_, {TrayAction::LeftDoubleClick, TrayAction::LeftUp}); break;
-    case QSystemTrayIcon::Context: host_.deliver(key_, {TrayAction::RightDown, TrayAction::RightUp}); break;
-    case QSystemTrayIcon::MiddleClick: host_.deliver(key_, {TrayAction::MiddleDown, TrayAction::MiddleUp}); break;
-    default: break;
+        case QSystemTrayIcon::Trigger: host_.deliver(key_, {TrayAction::LeftDown, TrayAction::LeftUp}); break;
+        case QSystemTrayIcon::DoubleClick:
+            host_.deliver(key_, {TrayAction::LeftDoubleClick, TrayAction::LeftUp});
+            break;
+        case QSystemTrayIcon::Context: host_.deliver(key_, {TrayAction::RightDown, TrayAction::RightUp}); break;
+        case QSystemTrayIcon::MiddleClick: host_.deliver(key_, {TrayAction::MiddleDown, TrayAction::MiddleUp}); break;
+        default: break;
     }
 }
 

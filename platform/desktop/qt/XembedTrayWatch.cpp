@@ -18,8 +18,8 @@ bool XembedTrayWatch::follow() {
         if (!xcb_parse_display(nullptr, &host, &display, &screen)) screen = 0;
         std::free(host);
         const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-        auto r = ewmh::own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.c_str()),
-                                                 nullptr));
+        auto r = ewmh::own(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.c_str()), nullptr));
         if (!r) return false;
         selection_ = r->atom;
     }

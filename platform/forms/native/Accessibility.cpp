@@ -22,11 +22,14 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // call has been answered: a command may open a modal dialog.
 void PressLater(QWidget* widget, VisualControl& control) {
     QPointer<QWidget> guard(widget);
-    QMetaObject::invokeMethod(widget, [guard, &control] {
-        if (!guard) return;
-        OriginScope keyboard(Origin::Keyboard);
-        control.Press();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        widget,
+        [guard, &control] {
+            if (!guard) return;
+            OriginScope keyboard(Origin::Keyboard);
+            control.Press();
+        },
+        Qt::QueuedConnection);
 }
 
 // A label or a picture box.
@@ -65,8 +68,7 @@ public:
             case QAccessible::Description:
                 if (!control_.AccessibleDescription().empty()) return Q(control_.AccessibleDescription());
                 return tip.empty() || Q(tip) == text(QAccessible::Name) ? QString() : Q(tip);
-            default:
-                return QAccessibleWidget::text(t);
+            default: return QAccessibleWidget::text(t);
         }
     }
 
@@ -115,7 +117,12 @@ public:
     void doAction(const QString& action) override {
         if (action != pressAction()) return QAccessibleWidget::doAction(action);
         QPointer<QRadioButton> r(radio());
-        QMetaObject::invokeMethod(r, [r] { if (r) r->click(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            r,
+            [r] {
+                if (r) r->click();
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -165,8 +172,7 @@ Notice* NoticeOf(QWidget* window) {
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* notice = dynamic_cast<Notice*>(object)) return new NoticeInterface(notice);
-    if (className == QLatin1String("QRadioButton"))
-        return new OptionInterface(static_cast<QRadioButton*>(object));
+    if (className == QLatin1String("QRadioButton")) return new OptionInterface(static_cast<QRadioButton*>(object));
     if (className != QLatin1String("QWidget")) return nullptr;
     if (auto* label = dynamic_cast<LabelWidget*>(object))
         return new DrawnControlInterface(label, label->Control(), &label->Control());

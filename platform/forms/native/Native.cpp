@@ -10,8 +10,8 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/Font.h"
 #include "platform/forms/Screen.h"
-#include "platform/forms/native/NativeAccess.h"
 #include "platform/forms/native/Keyboard.h"
+#include "platform/forms/native/NativeAccess.h"
 
 namespace forms::native {
 
@@ -93,8 +93,7 @@ bool NativeEvents::eventFilter(QObject* watched, QEvent* event) {
                                 TwipsX(qRound(e->position().x())), TwipsY(qRound(e->position().y())));
             return consume_;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -10,7 +10,7 @@
 namespace forms {
 class Font;
 class VisualControl;
-}
+}  // namespace forms
 
 namespace forms::native {
 

@@ -200,7 +200,9 @@ void NoteEditor::pasteSlice() {
         ensureCursorVisible();
     }
     if (pasted_ < pasting_.size()) {
-        QTimer::singleShot(0, this, [this] { if (pasted_ < pasting_.size()) pasteSlice(); });
+        QTimer::singleShot(0, this, [this] {
+            if (pasted_ < pasting_.size()) pasteSlice();
+        });
     } else {
         pasting_.clear();
         pasted_ = 0;

@@ -7,7 +7,7 @@ namespace forms {
 class Form;
 class Label;
 class PictureBox;
-}
+}  // namespace forms
 
 namespace forms::native {
 

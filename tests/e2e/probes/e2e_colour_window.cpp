@@ -20,25 +20,21 @@
 
 namespace {
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr, "usage: e2e_colour_window #RRGGBB X Y [W H] [--opacity 0-255] [--tray] [--title T]\n");
     return 2;
 }
 
-std::optional<int> toInt(const QString &s, int lo, int hi)
-{
+std::optional<int> toInt(const QString& s, int lo, int hi) {
     bool ok = false;
     const int v = s.toInt(&ok);
-    if (!ok || v < lo || v > hi)
-        return std::nullopt;
+    if (!ok || v < lo || v > hi) return std::nullopt;
     return v;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
@@ -49,27 +45,24 @@ int main(int argc, char **argv)
     QString title = QStringLiteral("e2e colour window");
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
+        const QString& a = args[i];
         if (a == QLatin1String("--tray")) {
             tray = true;
         } else if (a == QLatin1String("--opacity") && i + 1 < args.size()) {
             opacity = toInt(args[++i], 0, 255);
-            if (!opacity)
-                return usage();
+            if (!opacity) return usage();
         } else if (a == QLatin1String("--title") && i + 1 < args.size()) {
             title = args[++i];
         } else {
             pos << a;
         }
     }
-    if (pos.size() != 3 && pos.size() != 5)
-        return usage();
+    if (pos.size() != 3 && pos.size() != 5) return usage();
     const QColor colour = QColor::fromString(pos[0]);
     const auto x = toInt(pos[1], -10000, 10000), y = toInt(pos[2], -10000, 10000);
     const auto w = pos.size() == 5 ? toInt(pos[3], 1, 10000) : std::optional<int>(200);
     const auto h = pos.size() == 5 ? toInt(pos[4], 1, 10000) : std::optional<int>(150);
-    if (!colour.isValid() || !x || !y || !w || !h)
-        return usage();
+    if (!colour.isValid() || !x || !y || !w || !h) return usage();
 
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.setWindowTitle(title);
@@ -78,8 +71,7 @@ int main(int argc, char **argv)
     pal.setColor(QPalette::Window, colour);
     window.setPalette(pal);
     window.setGeometry(*x, *y, *w, *h);
-    if (opacity)
-        window.setWindowOpacity(*opacity / 255.0);
+    if (opacity) window.setWindowOpacity(*opacity / 255.0);
     window.show();
     std::printf("window %llu\n", static_cast<unsigned long long>(window.winId()));
 

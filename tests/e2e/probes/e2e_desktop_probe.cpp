@@ -20,8 +20,8 @@
 //   timers             a timer that stops itself and starts another
 //   closehandler       on a close request: print it, delete the icon, end
 //   end
-#include "platform/desktop/qt/QtDesktop.h"
 #include "platform/desktop/qt/NativeWindows.h"
+#include "platform/desktop/qt/QtDesktop.h"
 #include "platform/desktop/qt/TypeConversions.h"
 #include "platform/win32/WindowMessages.h"
 #include "probe/Probe.h"
@@ -41,9 +41,7 @@ desktop::qt::QtDesktop* desk = nullptr;
 const desktop::TrayKey trayKey{1, 7};
 const desktop::WindowId kWindowId = 1;
 
-QString rect(const QRect& r) {
-    return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
+QString rect(const QRect& r) { return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
 QImage trayImage(QColor colour) {
     QImage image(16, 16, QImage::Format_ARGB32);
@@ -99,19 +97,17 @@ QString run(const e2e::Command& command) {
         if (arg == "add" || arg == "addmenu") {
             // addmenu: a right click opens a modal menu from the icon's message.
             const bool menu = arg == "addmenu";
-            desk->trayAdd(trayKey, desktop::qt::FromQImage(trayImage(Qt::red)), "probe icon", [menu](desktop::TrayAction action) {
-                report("tray " + QString::number(win32::MouseMessageOf(action)));
-                if (menu && action == desktop::TrayAction::RightUp)
-                    report("menu " + QString::number(desk->popupMenu({{"Show", true}, {"Exit", true}},
-                                                                     desk->pointer())));
-            });
-        }
-        else if (arg == "modify")
+            desk->trayAdd(
+                trayKey, desktop::qt::FromQImage(trayImage(Qt::red)), "probe icon", [menu](desktop::TrayAction action) {
+                    report("tray " + QString::number(win32::MouseMessageOf(action)));
+                    if (menu && action == desktop::TrayAction::RightUp)
+                        report("menu " +
+                               QString::number(desk->popupMenu({{"Show", true}, {"Exit", true}}, desk->pointer())));
+                });
+        } else if (arg == "modify")
             desk->trayModify(trayKey, desktop::qt::FromQImage(trayImage(Qt::blue)), "probe icon, changed");
-        else if (arg == "delete")
-            desk->trayDelete(trayKey);
-        else
-            return "error unknown tray command";
+        else if (arg == "delete") desk->trayDelete(trayKey);
+        else return "error unknown tray command";
         return "ok";
     }
     if (cmd == "traygeom") return rect(desk->trayGeometry(trayKey));

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         desk = &real;
         Host& host = forms::New<Host>();
         forms::Load(host);
-        return e2e::Handler([&host](const e2e::Command& command) { return QString::fromStdString(run(host, command)); });
+        return e2e::Handler(
+            [&host](const e2e::Command& command) { return QString::fromStdString(run(host, command)); });
     });
 }
