@@ -24,17 +24,29 @@ SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 $SUDO "$here/debian-root.sh" "$release" "$root"
 
 # A fresh copy each run; tar keeps the files' times, so make rebuilds only
-# what changed since the last run.
-$SUDO rm -rf "$root/work/src"
-$SUDO mkdir -p "$root/work/src" "$root/work/build"
+# what changed since the last run. It is put in place inside the run, under
+# the root's lock, so that another run still going keeps its own sources; a
+# file whose contents differ from the last run's copy gets the present time,
+# since another tree's copy (another branch) may have left a newer one.
+stage=$(mktemp /tmp/nimbet-root-src.XXXXXX.tar)
+trap 'rm -f "$stage"' EXIT
 (cd "$src" && git ls-files -z --cached --others --exclude-standard | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
-  (cd "$src" && tar --null -T - -cf -) | $SUDO tar -C "$root/work/src" -xf -
+  (cd "$src" && tar --null -T - -cf "$stage")
+chmod 644 "$stage"
 
 start=$(date +%s)
 # ctest's exit status is the run's; the figures are printed either way.
 set +e
 $SUDO "$here/debian-root.sh" --bind /tmp:/tmp "$release" "$root" /bin/bash -c '
   set -euo pipefail
+  mkdir -p /work/src /work/build
+  changed=$(mktemp)
+  tar -C /work/src -df '"$stage"' 2>/dev/null | sed -n "s/: \(Contents differ\|Size differs\)\$//p" >"$changed" || true
+  rm -rf /work/src
+  mkdir /work/src
+  tar -C /work/src -xf '"$stage"'
+  (cd /work/src && tr "\n" "\0" <"$changed" | xargs -0 -r touch --)
+  rm -f "$changed"
   cd /work/src
   # As root, and from a fresh root without package lists: the install script
   # fetches them itself.
