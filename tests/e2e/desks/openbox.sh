@@ -53,7 +53,10 @@ kind_start() {
   wait_cond wm || fail_start "openbox did not set _NET_SUPPORTING_WM_CHECK"
   if [ "$compositor" -eq 1 ]; then
     # No configuration: no shadows, no fading, nothing but what is asked.
-    spawn picom picom --backend xrender --config /dev/null
+    # The whole screen repainted at each change: picom 12 (Debian 13) on Xvfb
+    # left parts of windows undrawn after another window moved (the windows'
+    # own contents whole), which only its damage tracking misses.
+    spawn picom picom --backend xrender --config /dev/null --no-use-damage
     # Before the panel: tint2 re-creates its panel when a compositor turns up.
     wait_cond cm || fail_start "picom did not claim _NET_WM_CM_S0"
   fi
