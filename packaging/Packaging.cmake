@@ -60,8 +60,19 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # and are cut. dpkg-shlibdeps adds the libraries after these.
 set(NIMBET_FONT_DEPENDS "fonts-liberation2 | fonts-liberation")
 # Qt's private GUI interface (its accessibility bridge) holds for one Qt
-# release only, which Debian's Qt names as qt6-base-abi.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${NIMBET_FONT_DEPENDS}, qt6-base-abi (= ${Qt6_VERSION})")
+# release only. Debian's Qt core library provides a name for that release,
+# qt6-base-abi on Debian 12 and qt6-base-private-abi on 13: the package
+# depends on the one the Qt it is built with provides.
+execute_process(COMMAND dpkg-query -W "-f=\${Provides}\\n" libqt6core6t64 libqt6core6
+                OUTPUT_VARIABLE NIMBET_QT_PROVIDES ERROR_QUIET)
+string(REGEX MATCH "qt6-base(-private)?-abi \\(= [^)]+\\)" NIMBET_QT_ABI_DEPENDS "${NIMBET_QT_PROVIDES}")
+if(NIMBET_QT_ABI_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${NIMBET_FONT_DEPENDS}, ${NIMBET_QT_ABI_DEPENDS}")
+else()
+  message(WARNING "The installed Qt provides no ABI name (qt6-base-abi, qt6-base-private-abi); "
+                  "the package will not be tied to Qt ${Qt6_VERSION}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${NIMBET_FONT_DEPENDS}")
+endif()
 # The same bytes from the same commit: every time in the package is the last
 # commit's (SOURCE_DATE_EPOCH, read when cpack runs), directories get one mode
 # whatever the umask, and no build path reaches the program.

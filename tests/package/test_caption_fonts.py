@@ -28,10 +28,22 @@ def installed(package):
     return r.returncode == 0 and "install ok installed" in r.stdout
 
 
-def font_dirs(package):
-    """The folders that hold the package's font files."""
+def font_dirs(package, seen=()):
+    """The folders that hold the font files the package brings: its own, or,
+    where it holds none (a transitional package, as Debian 13's
+    fonts-liberation2), those of the installed font packages it depends on."""
     listing = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True, check=True).stdout
-    return sorted({os.path.dirname(p) for p in listing.split() if p.endswith(FONT_SUFFIXES) and os.path.isfile(p)})
+    dirs = {os.path.dirname(p) for p in listing.split() if p.endswith(FONT_SUFFIXES) and os.path.isfile(p)}
+    if not dirs:
+        depends = subprocess.run(["dpkg-query", "-W", "-f=${Depends}", package],
+                                 capture_output=True, text=True, check=True).stdout
+        for entry in depends.split(","):
+            for name in alternatives(entry):
+                name = name.split(":")[0]
+                if name.startswith("fonts-") and name not in seen and name != package and installed(name):
+                    dirs.update(font_dirs(name, seen + (package,)))
+                    break
+    return sorted(dirs)
 
 
 def alternatives(depends):

@@ -87,6 +87,12 @@ class PackageTest(unittest.TestCase):
             self.assertIn(lib, named, depends)
         # The captions' face, Liberation Sans ("Arial" and the default font): either package of it.
         self.assertRegex(depends, r"(^|, )fonts-liberation2 \| fonts-liberation(,|$)", depends)
+        # Tied to the one Qt release its accessibility bridge was built against,
+        # by the name that Qt provides for it (which Debian 13 renamed).
+        qt = run(["dpkg-query", "-W", "-f=${Provides}\n", "libqt6core6t64", "libqt6core6"]).stdout
+        abi = re.findall(r"qt6-base(?:-private)?-abi \(= [^)]+\)", qt)
+        self.assertTrue(abi, "the installed Qt provides no ABI name: " + qt)
+        self.assertIn(abi[0], [entry.strip() for entry in depends.split(",")], depends)
         for size in SIZES:
             png = os.path.join(self.root, "usr/share/icons/hicolor/%dx%d/apps/nimbet-note.png" % (size, size))
             r = run(["file", png]) if shutil.which("file") else None
