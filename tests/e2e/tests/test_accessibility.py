@@ -225,12 +225,16 @@ class Accessibility(NotesTest):
             return check
 
         self.wait_frame("Drovak Nimbet 07")
+        # One note throughout: a second one would come where the first comes
+        # back over it, and the clicks meant for it would reach the first.
+        note = self.create_note()
         for lead in (3, 5, 9):
-            note = self.create_note()
             # The user goes on in the launcher.
             moment = self.hide_till(note, lead, lambda: self.click_launcher((1320, 480, 2415, 1095)))
             if moment:
                 break
+            # Hidden too late: it comes back first, and is tried again further ahead.
+            self.d.wait_for(lambda: self.d.mapped(note), lead + 10, what="the note back from a reminder due too soon")
         else:
             self.fail("could not hide the note before its reminder was due")
         self.d.wait_for(lambda: self.d.active_window() == self.launcher, 5, what="the launcher active")

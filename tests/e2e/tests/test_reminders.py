@@ -6,7 +6,7 @@ import math
 import time
 import unittest
 
-from harness.notes import HIDE, LABEL4, OPTION1, OPTION2, REMINDERS, TEXT2, TEXT3, NotesTest
+from harness.notes import CLOSE, HIDE, LABEL4, OPTION1, OPTION2, REMINDERS, TEXT2, TEXT3, NotesTest
 
 # Seconds from typing the time to its moment. Typing it and the steps after
 # (choose "Remind At", close the panel, hide the note) take about a second
@@ -36,7 +36,15 @@ class Reminders(NotesTest):
         self.screenshot("back", note)
 
     def test_remind_at_brings_the_hidden_note_back(self):
+        note = None
         for lead in LEADS:
+            if note:
+                # Tried too late: that note comes back where the next one is
+                # made, over it; closed first, so that the clicks reach the new one.
+                late = note
+                self.d.wait_for(lambda: self.d.mapped(late), 15, what="the note back from a reminder due too soon")
+                self.press_title_button(late, CLOSE)
+                self.d.wait_for(lambda: not self.d.exists(late), 5, what="the note closed")
             note = self.create_note()
             self.open_panel(note)
             moment = math.ceil(time.time()) + lead
