@@ -13,7 +13,10 @@ run=$("$src/scripts/clang-tool.sh" run-tidy)
 jobs=${TIDY_JOBS:-$(( ($(nproc) + 1) / 2 ))}
 own="^$src/(app|note|tray|winsvc|platform|tests|bench)/"
 start=$(date +%s)
+# The configuration named: run-clang-tidy first lists the checks as seen from
+# the folder it runs in, which finds no .clang-tidy ("No checks enabled") when
+# ctest runs it in a build folder outside the tree (the Debian root's).
 "$run" -clang-tidy-binary "$(command -v "$tidy")" -p "$build" -j "$jobs" -quiet -hide-progress \
-  -header-filter "$own" -source-filter "^$src/((app|note|tray|winsvc|platform|tests|bench)/.*|main\.cpp)$" \
+  -config-file "$src/.clang-tidy" -header-filter "$own" -source-filter "^$src/((app|note|tray|winsvc|platform|tests|bench)/.*|main\.cpp)$" \
   -extra-arg=-Wno-unknown-warning-option
 echo "tidy: no findings ($tidy, $jobs at once, $(( $(date +%s) - start )) s)"
