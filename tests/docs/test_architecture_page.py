@@ -3,18 +3,18 @@ page that names every file, and fails, saying what, on each kind of
 mismatch."""
 
 import contextlib
-import importlib.util
 import io
 import os
+import runpy
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "scripts",
                       "check-architecture-page.py")
-spec = importlib.util.spec_from_file_location("check_page", SCRIPT)
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+# The script's functions, loaded from its file (its name is no module name).
+check = types.SimpleNamespace(**runpy.run_path(SCRIPT))
 
 FILES = ["app/Form1.cpp", "app/Form1.h", "platform/win32/Calls.cpp",
          "platform/win32/Calls.h", "platform/forms/Types.h",
