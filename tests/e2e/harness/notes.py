@@ -232,19 +232,19 @@ class NotesTest(desk.DeskTest):
         self.d.key("ctrl+a")
         self.d.type_text(text)
 
-    def wait_geometry(self, note, expected, what):
-        """Wait until the note's (x, y, width, height) is as expected (None
+    def wait_geometry(self, note, expected, what, timeout=5):
+        """Wait until the window's (x, y, width, height) is as expected (None
         in expected: any), then assert it, so that a failure shows the values."""
         def matches():
             g = self.d.geometry(note)
             return g and all(e is None or e == v for e, v in zip(expected, g))
         try:
-            self.d.wait_for(matches, 5, what=what)
+            self.d.wait_for(matches, timeout, what=what)
         except TimeoutError:
             pass
         g = self.d.geometry(note)
         self.assertEqual(tuple(v if e is not None else None for e, v in zip(expected, g)), tuple(expected),
-                         "%s: the note is at %s" % (what, g))
+                         "%s: the window is at %s" % (what, g))
         return g
 
     # -- what is on the screen

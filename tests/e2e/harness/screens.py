@@ -52,12 +52,7 @@ class ScreensTest(NotesTest):
                         what="the work area %s (it is %s)" % (area, self.d.workarea()))
 
     def assert_launcher_at(self, place, what):
-        expected = place + LAUNCHER_SIZE
-        try:
-            self.d.wait_for(lambda: self.d.geometry(self.launcher) == expected, 10, what=what)
-        except TimeoutError:
-            pass
-        self.assertEqual(self.d.geometry(self.launcher), expected, what)
+        self.wait_geometry(self.launcher, place + LAUNCHER_SIZE, what, timeout=10)
         # Drawn there, and clear of the panel below it.
         self.d.wait_for(lambda: self.d.pixel(place[0] + 250, place[1] + 5) == LAUNCHER_BLUE, 5,
                         what="the launcher drawn at %s" % (place,))

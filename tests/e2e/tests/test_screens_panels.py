@@ -71,12 +71,7 @@ class I3BarGone(NotesTest):
         self.wait_launcher(above_bar, "above the bar again")
 
     def wait_launcher(self, place, what):
-        expected = place + LAUNCHER_SIZE
-        try:
-            self.d.wait_for(lambda: self.d.geometry(self.launcher) == expected, 10, what=what)
-        except TimeoutError:
-            pass
-        self.assertEqual(self.d.geometry(self.launcher), expected, what)
+        self.wait_geometry(self.launcher, place + LAUNCHER_SIZE, what, timeout=10)
 
 
 if __name__ == "__main__":
