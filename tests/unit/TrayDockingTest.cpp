@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 using desktop::qt::TrayDocking;
 using desktop::qt::TrayLook;
 using State = TrayDocking::State;
+
+namespace desktop::qt {
+// A failure names the state.
+void PrintTo(TrayDocking::State s, std::ostream* os) {
+    static const char* const kNames[] = {"Idle", "Waiting", "Shown", "Away", "Lost"};
+    *os << kNames[static_cast<int>(s)];
+}
+}  // namespace desktop::qt
 
 namespace {
 
@@ -68,6 +77,69 @@ const Case kCases[] = {
     {"a tray gone and back in time", {kShown, kWaiting, kShown}, State::Shown, 1, 0},
     {"the icons removed while the tray is away", {kShown, kWaiting, kNoneDocked}, State::Shown, 1, 0},
     {"a registration under way changes nothing", {kRegistering, kShown, kRegistering}, State::Shown, 0, 0},
+};
+
+// A step of a run in time: a look, or the lost timer's length going by, with
+// the icons shown at its end or not (a tray may be back before it is looked at).
+struct Step {
+    enum Kind { Look, TimerEnds, TimerEndsShown } kind;
+    TrayLook look{};
+};
+const Step kTimerEnds{Step::TimerEnds};
+const Step kTimerEndsShown{Step::TimerEndsShown};
+Step See(const TrayLook& look) { return {Step::Look, look}; }
+
+struct TimedCase {
+    const char* name;
+    std::vector<Step> steps;
+    State state;
+    int shown;
+    int lost;
+};
+
+// A tray that goes must end in a tray again or in Lost: never in Away for good,
+// which leaves a launcher hidden behind an icon nobody shows.
+const TimedCase kTimedCases[] = {
+    {"a watcher comes and refuses the item",
+     {See(kShown), See(kWaiting), See(kRegistering), See(kWaiting), kTimerEnds},
+     State::Lost,
+     0,
+     1},
+    {"a watcher that refuses again and again",
+     {See(kShown), See(kWaiting), See(kRegistering), See(kWaiting), See(kRegistering), See(kWaiting), kTimerEnds},
+     State::Lost,
+     0,
+     1},
+    {"the timer ends while a watcher decides",
+     {See(kShown), See(kWaiting), See(kRegistering), kTimerEnds},
+     State::Away,
+     0,
+     0},
+    {"the timer ends while a watcher decides, which then refuses",
+     {See(kShown), See(kWaiting), See(kRegistering), kTimerEnds, See(kWaiting)},
+     State::Lost,
+     0,
+     1},
+    {"the timer ends while a watcher decides, which then takes the item",
+     {See(kShown), See(kWaiting), See(kRegistering), kTimerEnds, See(kShown)},
+     State::Shown,
+     1,
+     0},
+    {"a restarted watcher that refuses",
+     {See(kShown), See(kRegistering), See(kWaiting), kTimerEnds},
+     State::Lost,
+     0,
+     1},
+    {"a tray back as the timer ends, gone again at the next look",
+     {See(kShown), See(kWaiting), kTimerEndsShown, See(kWaiting), kTimerEnds},
+     State::Lost,
+     0,
+     1},
+    {"lost, then a watcher that refuses: told once",
+     {See(kShown), See(kWaiting), kTimerEnds, See(kRegistering), See(kWaiting), kTimerEnds},
+     State::Lost,
+     0,
+     1},
 };
 
 }  // namespace
@@ -127,4 +199,26 @@ TEST(TrayDocking, ATrayBackInTimeStopsTheTimer) {
     d.waitPastTheLostTimer();
     EXPECT_EQ(d.docking.state(), State::Shown);
     EXPECT_EQ(d.lost, 0);
+}
+
+TEST(TrayDocking, EachRunInTimeEndsShownOrLostAndTellsOnce) {
+    for (const TimedCase& c : kTimedCases) {
+        SCOPED_TRACE(c.name);
+        Docking d;
+        testing::internal::CaptureStderr();
+        for (const Step& step : c.steps) {
+            if (step.kind == Step::Look) {
+                d.docking.follow(step.look);
+                continue;
+            }
+            d.shownNow = step.kind == Step::TimerEndsShown;
+            d.waitPastTheLostTimer();
+            d.shownNow = false;
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(d.docking.state(), c.state);
+        EXPECT_EQ(d.shown, c.shown);
+        EXPECT_EQ(d.lost, c.lost);
+        EXPECT_EQ(Count(said, kGone), c.lost > 0 ? 1 : 0) << said;
+    }
 }

@@ -13,14 +13,14 @@ TrayDocking::TrayDocking(std::function<bool()> shownNow, int lostAfterMs) : show
 }
 
 void TrayDocking::follow(const TrayLook& look) {
-    if (look.registering) {
-        // The watcher's answer decides; Away keeps its state, without its timer.
-        lostTimer_.stop();
-        return;
-    }
+    // The watcher's answer decides; the lost timer runs on meanwhile, so that
+    // a refusal still ends in Lost, and no later than it would have.
+    registering_ = look.registering;
+    if (look.registering) return;
     if (look.shown) toShown(look.docked);
     else if (state_ == State::Idle) toWaiting();
     else if (state_ == State::Shown) toAway();
+    else if (state_ == State::Away) stillAway();
 }
 
 void TrayDocking::toWaiting() {
@@ -39,6 +39,7 @@ void TrayDocking::toShown(bool docked) {
     const bool cameBack = state_ == State::Waiting || state_ == State::Away || state_ == State::Lost;
     const bool everShown = state_ == State::Shown || state_ == State::Away || state_ == State::Lost;
     lostTimer_.stop();
+    lostDue_ = false;
     state_ = docked || everShown ? State::Shown : State::Idle;
     if (cameBack && shownHandler_) {
         auto handler = shownHandler_;  // the handler may set another
@@ -48,15 +49,25 @@ void TrayDocking::toShown(bool docked) {
 
 void TrayDocking::toAway() {
     state_ = State::Away;
+    lostDue_ = false;
     lostTimer_.start();
 }
 
+// Away always ends in Shown or Lost: a timer that ended while a watcher
+// decided, or while a tray was briefly back, settles at the next look.
+void TrayDocking::stillAway() {
+    if (lostDue_) toLost();
+    else if (!lostTimer_.isActive()) lostTimer_.start();
+}
+
 void TrayDocking::awayTooLong() {
-    if (!shownNow_()) toLost();
+    if (registering_) lostDue_ = true;
+    else if (!shownNow_()) toLost();
 }
 
 void TrayDocking::toLost() {
     state_ = State::Lost;
+    lostDue_ = false;
     if (!saidTrayGone_) {
         saidTrayGone_ = true;
         std::fprintf(stderr,

@@ -33,7 +33,7 @@ public:
     explicit TrayDocking(std::function<bool()> shownNow, int lostAfterMs = kLostAfterMs);
 
     // Takes the step that the look calls for. A registration under way
-    // changes nothing but holds the lost timer.
+    // changes nothing, and a tray lost meanwhile is told once it is answered.
     void follow(const TrayLook& look);
     State state() const { return state_; }
 
@@ -44,12 +44,15 @@ private:
     void toWaiting();
     void toShown(bool docked);
     void toAway();
+    void stillAway();
     void awayTooLong();
     void toLost();
 
     std::function<bool()> shownNow_;
     State state_ = State::Idle;
     QTimer lostTimer_;
+    bool registering_ = false;  // as of the last look
+    bool lostDue_ = false;      // the timer ended while a watcher decided
     // Each notice is written once a run.
     bool saidNoTray_ = false;
     bool saidTrayGone_ = false;
