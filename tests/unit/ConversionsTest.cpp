@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -37,6 +38,10 @@ struct IntCase {
     int expected;  // the value when error is 0
     int error;
 };
+// Read in a failure's message (a case type without it prints as raw bytes).
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text) << " under " << c.locale << " -> " << c.expected << ", error " << c.error;
+}
 
 class ConversionsCInt : public ::testing::TestWithParam<IntCase> {};
 
@@ -82,6 +87,9 @@ struct DoubleCase {
     double expected;
     int error;
 };
+void PrintTo(const DoubleCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text) << " under " << c.locale << " -> " << c.expected << ", error " << c.error;
+}
 
 class ConversionsCDbl : public ::testing::TestWithParam<DoubleCase> {};
 
@@ -123,6 +131,9 @@ struct TextCase {
     const char* english;
     const char* german;
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.value << " -> " << ::testing::PrintToString(c.english) << " / " << ::testing::PrintToString(c.german);
+}
 
 class ConversionsCStr : public ::testing::TestWithParam<TextCase> {};
 
@@ -173,6 +184,7 @@ struct RoundCase {
     Single value;
     Long expected;
 };
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.value << " -> " << c.expected; }
 
 class ConversionsCLng : public ::testing::TestWithParam<RoundCase> {};
 
@@ -215,6 +227,10 @@ struct TimeCase {
     int hour, minute, second;
     const char* expected;
 };
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << c.hour << ":" << c.minute << ":" << c.second << " under " << c.locale << " -> "
+        << ::testing::PrintToString(c.expected);
+}
 
 class ConversionsTimeText : public ::testing::TestWithParam<TimeCase> {};
 
