@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,13 +18,19 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/desktop/qt/SizeHold.h"
+#include "platform/desktop/qt/SwayWindows.h"
 
 namespace {
 
-// A one-connection server: reads one message, answers with `reply`.
+// A server of up to `connections` connections, one message each, each
+// answered with `reply`; it stops waiting for the next after `waitMs`.
 class FakeSway {
 public:
-    explicit FakeSway(std::string reply) : reply_(std::move(reply)) {
+    explicit FakeSway(std::string reply, int connections = 1, int waitMs = -1)
+        : reply_(std::move(reply)), connections_(connections), waitMs_(waitMs) {
         char dir[] = "/tmp/sway-ipc-test.XXXXXX";
         dir_ = ::mkdtemp(dir);
         path_ = dir_ + "/sway.sock";
@@ -34,13 +43,19 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
     ~FakeSway() {
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         ::close(fd_);
         ::unlink(path_.c_str());
         ::rmdir(dir_.c_str());
     }
     const std::string& path() const { return path_; }
-    std::string header, payload;  // what the program sent
+    // Once the server has stopped: every message sent to it.
+    std::vector<std::string> finish() {
+        thread_.join();
+        return payloads;
+    }
+    std::string header, payload;  // what the program sent, the last time
+    std::vector<std::string> payloads;
 
 private:
     static bool readAll(int fd, char* p, std::size_t n) {
@@ -53,7 +68,13 @@ private:
         return true;
     }
     void serve() {
-        const int c = ::accept(fd_, nullptr, nullptr);
+        for (int i = 0; i < connections_; ++i) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, waitMs_) != 1) return;
+            answer(::accept(fd_, nullptr, nullptr));
+        }
+    }
+    void answer(int c) {
         if (c < 0) return;
         char h[14];
         if (readAll(c, h, sizeof h)) {
@@ -62,6 +83,7 @@ private:
             std::memcpy(&length, h + 6, 4);
             payload.resize(length);
             readAll(c, payload.data(), length);
+            payloads.push_back(payload);
             std::string answer("i3-ipc", 6);
             const std::uint32_t n = std::uint32_t(reply_.size()), type = 0;
             answer.append(reinterpret_cast<const char*>(&n), 4);
@@ -72,6 +94,7 @@ private:
         ::close(c);
     }
     std::string reply_, dir_, path_;
+    int connections_, waitMs_;
     int fd_ = -1;
     std::thread thread_;
 };
@@ -108,6 +131,46 @@ TEST_F(SwayIpc, FocusesAWindowByItsX11IdWithARunCommand) {
     ::setenv("SWAYSOCK", sway.path().c_str(), 1);
     EXPECT_TRUE(desktop::qt::sway::focusWindow(4194310));
     EXPECT_EQ(sway.payload, "[id=4194310] focus");
+}
+
+// sway focuses a window it maps again as if it were new; the rule that keeps
+// it from doing so lasts, and is made for the window of this process alone.
+TEST_F(SwayIpc, AWindowShownAgainWithoutFocusIsRuledOutOfSwaysFocusOnce) {
+    desktop::qt::SizeHold hold;
+    desktop::qt::sway::Windows windows(hold);
+    QWidget fresh, w;
+    const std::string rule = "no_focus [id=" + std::to_string(std::uint32_t(w.winId())) +
+                             " pid=" + std::to_string(::getpid()) + "]";
+    FakeSway sway(R"([ { "success": true } ])", 2, 500);
+    ::setenv("SWAYSOCK", sway.path().c_str(), 1);
+    // The first show: a new window, focused as sway does.
+    windows.showingWithoutFocus(&fresh);
+    windows.showingWithoutFocus(&w);
+    w.show();
+    windows.shown(&w);
+    windows.showingWithoutFocus(&w);  // shown already: nothing is mapped
+    w.hide();
+    windows.showingWithoutFocus(&w);  // shown again: the rule
+    w.show();
+    windows.shown(&w);
+    w.hide();
+    windows.showingWithoutFocus(&w);  // sway has the rule already
+    EXPECT_EQ(sway.finish(), std::vector<std::string>{rule});
+}
+
+// A rule sway refused is asked for again at the next show.
+TEST_F(SwayIpc, ARefusedRuleIsAskedForAgain) {
+    desktop::qt::SizeHold hold;
+    desktop::qt::sway::Windows windows(hold);
+    QWidget w;
+    w.show();
+    windows.shown(&w);
+    w.hide();
+    FakeSway sway(R"([{"success":false,"error":"Invalid criteria"}])", 3, 500);
+    ::setenv("SWAYSOCK", sway.path().c_str(), 1);
+    windows.showingWithoutFocus(&w);
+    windows.showingWithoutFocus(&w);
+    EXPECT_EQ(sway.finish().size(), 2u);
 }
 
 TEST_F(SwayIpc, AFailedCommandOrNoSwayIsReportedAsNotPlaced) {

@@ -116,6 +116,10 @@ bool placeWindow(std::uint32_t window, int x, int y) {
 
 bool focusWindow(std::uint32_t window) { return command("[id=" + std::to_string(window) + "] focus"); }
 
+bool refuseFocusOnMap(std::uint32_t window) {
+    return command("no_focus [id=" + std::to_string(window) + " pid=" + std::to_string(::getpid()) + "]");
+}
+
 bool setOpacity(std::uint32_t window, double opacity) {
     // A decimal point whatever the user's locale says.
     char number[32];

@@ -21,6 +21,11 @@ bool placeWindow(std::uint32_t window, int x, int y);
 // sway turns a program's activation of its own window into an urgency hint
 // (focus_on_window_activation); the window is focused through the IPC instead.
 bool focusWindow(std::uint32_t window);
+// sway focuses every window it takes, a window shown again too: the X11
+// window of this process is not to be focused when sway takes it (its
+// no_focus rule, which lasts for sway's session; the process id keeps it from
+// another program's window that gets the same number later).
+bool refuseFocusOnMap(std::uint32_t window);
 // sway draws no _NET_WM_WINDOW_OPACITY; its own opacity of the window
 // (a window it has taken); false when sway could not be asked.
 bool setOpacity(std::uint32_t window, double opacity);

@@ -28,7 +28,20 @@ void Windows::opacitySet(QWidget* w, double opacity) {
     else opacityTold_.remove(w);
 }
 
-void Windows::shown(QWidget* w) { opacityTold_.remove(w); }
+// sway focuses a window mapped again as it does a new one, taking the focus
+// from the window the user types in. A window's first map stays sway's to
+// focus: a new window is expected to get the focus, and the program activates
+// it just after.
+void Windows::showingWithoutFocus(QWidget* w) {
+    if (!running() || mapped(w) || !shownBefore_.contains(w)) return;
+    const std::uint32_t id = idOf(w);
+    if (!focusRefused_.contains(id) && refuseFocusOnMap(id)) focusRefused_.insert(id);
+}
+
+void Windows::shown(QWidget* w) {
+    opacityTold_.remove(w);
+    shownBefore_.insert(w);
+}
 
 void Windows::pressed(QWindow* handle) {
     if (!running()) return;
@@ -65,6 +78,7 @@ void Windows::resized(QWidget* w, bool bySway) {
 void Windows::forget(QWidget* w) {
     pending_.remove(w);
     opacityTold_.remove(w);
+    shownBefore_.remove(w);
 }
 
 }  // namespace desktop::qt::sway

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSet>
 
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -29,6 +30,8 @@ public:
     void focus(QWidget* window);
     // The program gave the window this opacity.
     void opacitySet(QWidget* window, double opacity);
+    // The program is about to show the window without activating it.
+    void showingWithoutFocus(QWidget* window);
     // The program shows the window: sway takes a window shown again anew.
     void shown(QWidget* window);
     // A press on the window: what sway does from now on is the user's.
@@ -46,6 +49,8 @@ private:
     SizeHold& sizeHold_;
     QHash<QWidget*, QPoint> pending_;  // where to put a window back once sway moved it
     QSet<QWidget*> opacityTold_;       // told to sway since the window was last shown
+    QSet<QWidget*> shownBefore_;
+    QSet<std::uint32_t> focusRefused_;  // windows sway has a no_focus rule for
 };
 
 }  // namespace desktop::qt::sway

@@ -126,6 +126,7 @@ void WindowManager::showWithoutActivating(QWidget* window) {
     QWindow* h = w->windowHandle();
     const QVariant before = h ? h->property("_q_showWithoutActivating") : QVariant();
     if (h) h->setProperty("_q_showWithoutActivating", true);
+    sway_.showingWithoutFocus(w);
     w->show();
     if (h) h->setProperty("_q_showWithoutActivating", before);
     w->setAttribute(Qt::WA_ShowWithoutActivating, had);

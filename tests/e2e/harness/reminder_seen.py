@@ -5,8 +5,16 @@ window manager's stacking list and on the screen, and the focus must stay
 in that window.
 
     seen = cover_and_remind(helper, note)   # helper: a NotesTest
-    seen["above"], seen["drawn"], seen["focus_kept"], seen["text"]
+    seen["ok"], seen["above"], seen["drawn"], seen["focus_kept"], seen["text"]
     d.kill(seen["cover_proc"])
+
+Where the screen cannot be read (XWayland's root on kwin_wayland and
+mutter), the reminder panel is worked without looking: the clicks reach the
+note in order, and the note hiding, then coming back at the time typed,
+shows that they did; "above" is then the window manager's stacking alone.
+Where the compositor draws its windows in an order of its own (a desk whose
+draws_x_stacking is False: sway), what is drawn decides, and the X stacking
+is only reported.
 """
 
 import math
@@ -48,6 +56,23 @@ def _tree_order(d, a, b):
     return children.index(fa) > children.index(fb)
 
 
+def screen_readable(d):
+    """Whether the screen's pixels can be read on this desk."""
+    try:
+        d.pixel(0, 0)
+        return True
+    except RuntimeError as e:
+        if "unable to read X window image" in str(e):
+            return False
+        raise
+
+
+def wait_panel(h, note, shown, readable, what):
+    """Waits until the reminder panel is shown (or gone) where it can be seen."""
+    if readable:
+        h.d.wait_for(lambda: h.panel_shown(note) == shown, 5, what=what)
+
+
 def _contains(outer, inner):
     return (outer[0] <= inner[0] and outer[1] <= inner[1] and outer[0] + outer[2] >= inner[0] + inner[2]
             and outer[1] + outer[3] >= inner[1] + inner[3])
@@ -76,6 +101,20 @@ def cover(h, place):
     return proc, win
 
 
+def _named(d, h, note, win, w):
+    """Who holds the focus, in the words of the scenario."""
+    if w is None:
+        return "none"
+    if w == win:
+        return "xmessage"
+    if w == note:
+        return "the note"
+    if w == h.launcher:
+        return "the launcher"
+    wm_class = d.wm_class(w)
+    return "window %d%s" % (w, " (%s)" % wm_class[1] if wm_class else "")
+
+
 def cover_and_remind(h, note):
     """Hide the note till a reminder, cover its place with an active
     xmessage meanwhile, and measure what the reminder's firing does.
@@ -84,21 +123,22 @@ def cover_and_remind(h, note):
     if not shutil.which("xmessage"):
         raise NotSeen("xmessage is not installed (x11-utils)")
     place = d.geometry(note)
+    readable = screen_readable(d)
     proc = None
     for lead in LEADS:
         h.press_title_button(note, REMINDERS)
-        d.wait_for(lambda: h.panel_shown(note), 5, what="the reminder panel shown")
+        wait_panel(h, note, True, readable, "the reminder panel shown")
         moment = math.ceil(time.time()) + lead
         h.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
         h.panel_click(note, OPTION2)
         h.panel_click(note, LABEL4, dx=5, dy=5)
-        d.wait_for(lambda: not h.panel_shown(note), 5, what="the reminder panel closed")
+        wait_panel(h, note, False, readable, "the reminder panel closed")
         h.press_title_button(note, HIDE)
         d.wait_for(lambda: not d.mapped(note), 5, what="the note hidden")
         if proc:
             d.kill(proc)
         proc, win = cover(h, place)
-        under = d.pixel(place[0] + 1 + PROBE[0], place[1] + 1 + PROBE[1])
+        under = d.pixel(place[0] + 1 + PROBE[0], place[1] + 1 + PROBE[1]) if readable else None
         if time.time() < moment - 0.5:
             break
         # Covered too late to tell: let it fire, then again with more time.
@@ -112,13 +152,14 @@ def cover_and_remind(h, note):
     def drawn():
         p = d.pixel(*point)
         return Desk.colour_near(p, blended) or Desk.colour_near(p, plain)
-    try:
-        d.wait_for(drawn, 3)
-    except TimeoutError:
-        pass
+    if readable:
+        try:
+            d.wait_for(drawn, 3)
+        except TimeoutError:
+            pass
     # Time for a window manager that restacks or hands the focus on late.
     time.sleep(0.5)
-    seen = d.pixel(*point)
+    seen = d.pixel(*point) if readable else None
     stacking = d.stacking()
     listed = None
     if note in stacking and win in stacking:
@@ -131,8 +172,8 @@ def cover_and_remind(h, note):
     result = {
         "under": under,
         "seen": seen,
-        "drawn": Desk.colour_near(seen, blended) or Desk.colour_near(seen, plain),
-        "covered": Desk.colour_near(seen, COVER),
+        "drawn": readable and (Desk.colour_near(seen, blended) or Desk.colour_near(seen, plain)),
+        "covered": readable and Desk.colour_near(seen, COVER),
         "listed_above": listed,
         "tree_above": tree,
         "active": active,
@@ -140,12 +181,19 @@ def cover_and_remind(h, note):
         "cover_proc": proc,
         "focus_kept": active == win and focus not in mine,
     }
-    result["above"] = tree is True and listed is not False
-    result["text"] = "%s; %s; focus %s; drawn %s over #%02X%02X%02X" % (
+    stacked = tree is True and listed is not False
+    drawn_in_x_order = getattr(d, "draws_x_stacking", True)
+    # Seen above: drawn there, and stacked there where that is the order drawn.
+    result["above"] = (result["drawn"] and (stacked or not drawn_in_x_order)) if readable else stacked
+    result["ok"] = bool(result["above"] and result["focus_kept"]) if readable or drawn_in_x_order else None
+    result["text"] = "%s; %s%s; focus %s; %s" % (
         {True: "above xmessage in _NET_CLIENT_LIST_STACKING", False: "below xmessage in _NET_CLIENT_LIST_STACKING",
          None: "no stacking list"}[listed],
         {True: "above it on the screen's stack", False: "below it on the screen's stack",
          None: "frames not found"}[tree],
-        "kept by xmessage" if result["focus_kept"] else "moved (active %s, input focus %s)" % (active, focus),
-        "#%02X%02X%02X" % seen, *COVER)
+        "" if drawn_in_x_order else " (XWayland's, not the order the compositor draws)",
+        "kept by xmessage" if result["focus_kept"] else "moved (active: %s; input focus: %s)" % (
+            _named(d, h, note, win, active), _named(d, h, note, win, focus)),
+        "drawn #%02X%02X%02X over #%02X%02X%02X" % (seen + COVER) if readable
+        else "not read off the screen (XWayland's root cannot be read here)")
     return result

@@ -244,13 +244,15 @@ class Scenario:
     def hide_and_remind(self):
         note = self.note
         before = self.d.geometry(note)
+        # Worked without looking where the screen cannot be read (see reminder_seen).
+        readable = reminder_seen.screen_readable(self.d)
         self.h.press_title_button(note, REMINDERS)
-        self.d.wait_for(lambda: self.h.panel_shown(note), 5, what="the reminder panel")
+        reminder_seen.wait_panel(self.h, note, True, readable, "the reminder panel")
         moment = math.ceil(time.time()) + 4
         self.h.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
         self.h.panel_click(note, OPTION2)
         self.h.panel_click(note, LABEL4, dx=5, dy=5)
-        self.d.wait_for(lambda: not self.h.panel_shown(note), 5, what="the panel closed")
+        reminder_seen.wait_panel(self.h, note, False, readable, "the panel closed")
         self.h.press_title_button(note, HIDE)
         self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
         hidden = time.time() < moment
@@ -263,14 +265,21 @@ class Scenario:
     def reminder_seen(self):
         """Hidden till a reminder while an active xmessage covers its place:
         back above it, the focus left in it."""
+        released = ""
         if ABOVE in self.d.net_wm_state(self.note):
-            # Kept above since the keep-above step: released, as a note of its own.
+            # Kept above since the keep-above step: released, as a note of its
+            # own. A window manager that offers no keep-above (i3) leaves the
+            # state the program wrote before the map as it was, and never
+            # kept the note above.
             self.h.press_title_button(self.note, ON_TOP)
-            self.d.wait_for(lambda: ABOVE not in self.d.net_wm_state(self.note), 5, what="keep-above released")
+            if ABOVE in self.d._safe(lambda x: x.atoms(x.root, "_NET_SUPPORTED"), []):
+                self.d.wait_for(lambda: ABOVE not in self.d.net_wm_state(self.note), 5, what="keep-above released")
+            else:
+                released = "keep-above not offered, released in the note only; "
         seen = reminder_seen.cover_and_remind(self.h, self.note)
         self.shot("reminder-seen")
         self.d.kill(seen["cover_proc"])
-        return seen["above"] and seen["drawn"] and seen["focus_kept"], seen["text"]
+        return seen["ok"], released + seen["text"]
 
     def status_tray_menu(self):
         """A bar that the tests' pointer reaches (waybar on sway): a right
@@ -721,6 +730,13 @@ class WaylandDesk(Desk):
         return ["dbus-run-session", "--", copy, "--virtual", "--xwayland", "--no-lockscreen", "--no-kactivities",
                 "--width", "1024", "--height", "768"], dict(
                     {"QT_QPA_PLATFORM": "offscreen", "KWIN_COMPOSE": "Q"}, **wayland_input.kwin_environment())
+
+    @property
+    def draws_x_stacking(self):
+        """Whether the compositor draws XWayland's windows in XWayland's
+        stacking order: sway draws a window it maps unfocused above the
+        others and leaves it below them among XWayland's windows."""
+        return self.compositor_name != "sway"
 
     def begin(self):
         os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
