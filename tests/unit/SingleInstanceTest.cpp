@@ -189,7 +189,9 @@ TEST(SingleInstance, AnotherUserIsNotAnswered) {
         if (connect(fd, reinterpret_cast<sockaddr*>(&addr),
                     socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0)
             _exit(2);
-        [[maybe_unused]] const ssize_t w = write(fd, "quit\n", 5);
+        // The holder may have closed the connection before this writes: that
+        // is an EPIPE here, not a SIGPIPE that ends the child unanswered.
+        [[maybe_unused]] const ssize_t w = send(fd, "quit\n", 5, MSG_NOSIGNAL);
         char buf[16];
         _exit(read(fd, buf, sizeof buf) > 0 ? 1 : 0);
     }
@@ -200,7 +202,7 @@ TEST(SingleInstance, AnotherUserIsNotAnswered) {
         waitpid(child, &status, 0);
         FAIL() << "the other user's start did not end";
     }
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     QTest::qWait(50);
     EXPECT_EQ(quits, 0);
