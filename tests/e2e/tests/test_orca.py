@@ -6,10 +6,13 @@ synthesizer on the desk every utterance still goes there), where the focus
 goes when a window goes, and a note brought back by its reminder spoken and
 reached by the program's window key."""
 
+import functools
 import os
 import pty
 import re
 import shutil
+import subprocess
+import sys
 import termios
 import threading
 import time
@@ -21,6 +24,28 @@ from harness.notes import BUS_LAUNCHER, NotesTest, start_accessibility_bus
 
 ORCA = "/usr/bin/orca"
 WINDOW_KEY = "ctrl+alt+n"
+
+# Orca refuses to start while any other process named orca runs for the same
+# user (it looks with pgrep), so two desks' Orcas, or the user's own, would
+# collide. In a process-id namespace of its own it sees only its own desk's.
+ALONE = [
+    ["unshare", "--pid", "--mount-proc", "--kill-child"],
+    ["unshare", "--map-root-user", "--pid", "--mount-proc", "--kill-child"],  # without root
+]
+
+
+@functools.lru_cache(maxsize=None)
+def alone_prefix():
+    """The first way of running Orca alone that works here, or none (with a
+    word on standard error) when none does."""
+    for prefix in ALONE:
+        try:
+            if subprocess.run(prefix + ["true"], capture_output=True, timeout=10).returncode == 0:
+                return tuple(prefix)
+        except (OSError, subprocess.TimeoutExpired):
+            pass
+    sys.stderr.write("no process-id namespace for Orca: another Orca of this user would stop it\n")
+    return ()
 
 
 def same_role_word(text):
@@ -138,7 +163,7 @@ class OrcaDesk(NotesTest):
         self.addCleanup(self.speech.close)
         home = os.path.join(self.shots, "orca-home")
         os.makedirs(home, exist_ok=True)
-        self.orca = self.d.start([ORCA, "--debug-file=" + self.speech.path],
+        self.orca = self.d.start(list(alone_prefix()) + [ORCA, "--debug-file=" + self.speech.path],
                                  env={"DBUS_SESSION_BUS_ADDRESS": self.address, "HOME": home,
                                       "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                                       "XDG_DATA_HOME": os.path.join(home, ".local", "share")},
