@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace desktop::qt {
 
 AlignedSecondTimer::AlignedSecondTimer(int intervalMs, std::function<void()> tick, QObject* parent)
@@ -18,11 +20,16 @@ void AlignedSecondTimer::stop() {
     timer_.stop();
 }
 
+qint64 MsToNextTick(qint64 fromMs, qint64 nowMs, int intervalMs) {
+    // The clock set back during the tick: counted from now, not an hour on.
+    fromMs = std::min(fromMs, nowMs);
+    qint64 target = (fromMs + intervalMs) / 1000 * 1000 + 500;
+    while (target <= nowMs) target += 1000;
+    return target - nowMs;
+}
+
 void AlignedSecondTimer::arm(qint64 fromMs) {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    qint64 target = (fromMs + intervalMs_) / 1000 * 1000 + 500;
-    while (target <= now) target += 1000;
-    timer_.start(static_cast<int>(target - now));
+    timer_.start(static_cast<int>(MsToNextTick(fromMs, QDateTime::currentMSecsSinceEpoch(), intervalMs_)));
 }
 
 void AlignedSecondTimer::fire() {

@@ -8,6 +8,13 @@
 
 namespace desktop::qt {
 
+// From a tick at wall-clock `fromMs`, the wait to the next one as read at
+// `nowMs`: to the half second nearest to one interval on, or the first one
+// still ahead. Taken afresh at each tick, so that a wall clock running fast or
+// slow against the timer's own clock never adds up to a second seen twice or
+// not at all.
+qint64 MsToNextTick(qint64 fromMs, qint64 nowMs, int intervalMs);
+
 class AlignedSecondTimer : public QObject {
 public:
     // intervalMs: a positive multiple of 1,000.
