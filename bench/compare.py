@@ -257,8 +257,14 @@ def build_table(r):
     s = r.skipped
     if s:
         sk = num(s.get("skipped"))
-        add("Skipped seconds of the 1,000 ms timer (%s ticks)" % s.get("ticks"), (sk, None, None), 0, "0",
-            None if sk is None else sk == 0, False)
+        by_clock = num(s.get("skipped_by_clock"))
+        own = None if sk is None or by_clock is None else sk - by_clock
+        # A second the wall clock runs past between two ticks is no tick's to
+        # see: the timer re-aims each tick at the middle of the next second,
+        # so only its own misses count against it.
+        add("Skipped seconds of the 1,000 ms timer (%s ticks)" % s.get("ticks"), (sk, None, None), 0,
+            "0 beyond the clock's", None if own is None else own == 0, False)
+        add("Of them, run past by the wall clock itself between two ticks", (by_clock, None, None), 0, ratios=False)
         add("Seconds seen twice", (num(s.get("twice")), None, None), 0, ratios=False)
     return rows
 
@@ -305,10 +311,12 @@ def details(r):
         out.append("- Idle %s, %s, over %s s: %s." % (label, NAMES[p], f.get("seconds", "?"), "; ".join(parts)))
     s = r.skipped
     if s:
-        out.append("- 1,000 ms timer: %s ticks over %s seconds of the clock, %s skipped, %s seen twice, "
+        out.append("- 1,000 ms timer: %s ticks over %s seconds of the clock, %s skipped (%s of them run past by "
+                   "the wall clock between two ticks), %s seen twice, "
                    "%s clock steps back; ticks at %s–%s ms into the second (nearest edge %s ms), %s–%s ms apart; "
                    "the wall clock drifts %s ms an hour against the timer's clock." % (
-                       s.get("ticks"), s.get("seconds"), s.get("skipped"), s.get("twice"), s.get("clock_back"),
+                       s.get("ticks"), s.get("seconds"), s.get("skipped"), s.get("skipped_by_clock", "?"),
+                       s.get("twice"), s.get("clock_back"),
                        s.get("phase_min_ms"), s.get("phase_max_ms"), s.get("edge_margin_ms"),
                        s.get("gap_min_ms"), s.get("gap_max_ms"), s.get("drift_ms_per_h")))
     else:
@@ -400,7 +408,16 @@ METHOD = """\
   is the highest heap after pastes 13–22 less the highest after 3–12.
 - Skipped seconds: `bench/skipped_seconds` runs a `forms::Timer` of 1,000 ms
   on `QtDesktop` alongside all of the above, reads the local time of day at
-  each tick and counts the seconds no tick saw.
+  each tick and counts the seconds no tick saw. A second counts as run past
+  by the wall clock when the tick would have read it had the clock kept the
+  timer's pace since the tick before: the clock was set forward, or ran
+  ahead of the timer's clock by more than the half second each tick keeps
+  from a second's edge. Each tick re-aims at the middle of the next second
+  of the wall clock, so a clock running steadily fast or slow (4 % is 40 ms
+  a tick) never adds up to a second missed or seen twice; a second the clock
+  jumps over is no tick's to see, and a "Remind At" time within it passes
+  unseen, as it would for any program reading the clock. Only the timer's
+  own misses count against the target.
 - The machine is shared; figures of one run carry its load (see the load
   average above). The ratios are taken within the run.
 """

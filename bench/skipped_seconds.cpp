@@ -5,10 +5,12 @@
 // Runs a forms::Timer of 1,000 ms on the real desktop (QtDesktop), as a
 // "Remind At" reminder does, reads the local time of day at each tick and
 // counts the seconds that no tick saw (a reminder set to one of them would
-// never fire) and the seconds seen by two ticks. It also prints where in the
-// second the ticks fall, how evenly they come and how fast the wall clock
-// drifts against the timer's clock: a tick that drifts across a second's edge
-// skips or repeats a second even without any load.
+// never fire), those of them that the wall clock itself ran past between two
+// ticks (set forward, or running ahead of the timer's clock by more than the
+// half second each tick keeps from an edge), and the seconds seen by two
+// ticks. It also prints where in the second the ticks fall, how evenly they
+// come and how fast the wall clock drifts against the timer's clock. Exits 1
+// when the timer itself missed a second.
 #include <QApplication>
 #include <QTimer>
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "platform/desktop/qt/QtDesktop.h"
@@ -41,6 +44,14 @@ struct Tick {
     double monoMs;       // CLOCK_MONOTONIC at the tick
 };
 
+// The program's desktop, less the window key: a form loaded on it would take
+// Ctrl+Alt+N, and every nimbet-note the bench starts meanwhile would find the
+// key held, tell the user so, and be measured doing it.
+class TimerDesktop : public desktop::qt::QtDesktop {
+public:
+    void onWindowKey(std::function<void()>) override {}
+};
+
 class TickForm : public forms::Form {
 public:
     TickForm() : Form("TickForm"), Timer1(*this, "Timer1") {}
@@ -62,7 +73,7 @@ int main(int argc, char** argv) {
     static int qtArgc = 3;
     QApplication app(qtArgc, qtArgv);
 
-    desktop::qt::QtDesktop desk;
+    TimerDesktop desk;
     forms::Runtime runtime(desk);
 
     std::vector<Tick> ticks;
@@ -81,12 +92,19 @@ int main(int argc, char** argv) {
     form.Timer1.setEnabled(forms::True);
     app.exec();
 
-    long skipped = 0, twice = 0, back = 0;
+    long skipped = 0, twice = 0, back = 0, byClock = 0;
     for (size_t i = 1; i < ticks.size(); ++i) {
         const std::time_t d = ticks[i].second - ticks[i - 1].second;
         if (d == 0) ++twice;
-        else if (d > 1) skipped += long(d - 1);
-        else if (d < 0) ++back;
+        else if (d > 1) {
+            skipped += long(d - 1);
+            // Had the wall clock kept the timer's pace since the last tick, the
+            // tick would have read this second; the rest the clock itself ran
+            // past between the two ticks, where no tick could see them.
+            const double paced = ticks[i - 1].wallMs + (ticks[i].monoMs - ticks[i - 1].monoMs);
+            const long atPace = long(std::floor(paced / 1000) - std::floor(ticks[i - 1].wallMs / 1000));
+            byClock += long(d - 1) - std::clamp(atPace - 1, 0L, long(d - 1));
+        } else if (d < 0) ++back;
     }
     // Where in its second each tick falls, and the spacing of the ticks on the
     // monotonic clock (their jitter).
@@ -108,9 +126,9 @@ int main(int argc, char** argv) {
     // Wall clock against the timer's clock, in ms per hour.
     const double driftPerHour = ((last.wallMs - first.wallMs) - (last.monoMs - first.monoMs)) / spanS * 3600;
     std::printf(
-        "skipped ticks=%zu seconds=%lld skipped=%ld twice=%ld clock_back=%ld phase_min_ms=%.3f phase_max_ms=%.3f "
-        "edge_margin_ms=%.3f gap_min_ms=%.3f gap_max_ms=%.3f drift_ms_per_h=%.3f\n",
-        ticks.size(), static_cast<long long>(last.second) - first.second + 1, skipped, twice, back, phaseMin, phaseMax,
-        edge, gapMin, gapMax, driftPerHour);
-    return skipped == 0 ? 0 : 1;
+        "skipped ticks=%zu seconds=%lld skipped=%ld skipped_by_clock=%ld twice=%ld clock_back=%ld phase_min_ms=%.3f "
+        "phase_max_ms=%.3f edge_margin_ms=%.3f gap_min_ms=%.3f gap_max_ms=%.3f drift_ms_per_h=%.3f\n",
+        ticks.size(), static_cast<long long>(last.second) - first.second + 1, skipped, byClock, twice, back, phaseMin,
+        phaseMax, edge, gapMin, gapMax, driftPerHour);
+    return skipped == byClock ? 0 : 1;
 }
