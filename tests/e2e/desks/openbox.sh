@@ -42,6 +42,16 @@ kind_stop_panel() {
   kill_daemons tint2
 }
 
+# picom's major version ("v9.1", "v12.5"); one it does not say (a build of
+# its own) is taken for a new one.
+picom_major() {
+  local v
+  v=$(picom --version 2>/dev/null | head -n 1)
+  v=${v#v}
+  v=${v%%.*}
+  case $v in '' | *[!0-9]*) echo 99 ;; *) echo "$v" ;; esac
+}
+
 kind_start() {
   mkdir -p "$state/config/openbox"
   cp /etc/xdg/openbox/rc.xml "$state/config/openbox/rc.xml" 2>/dev/null
@@ -53,10 +63,14 @@ kind_start() {
   wait_cond wm || fail_start "openbox did not set _NET_SUPPORTING_WM_CHECK"
   if [ "$compositor" -eq 1 ]; then
     # No configuration: no shadows, no fading, nothing but what is asked.
-    # The whole screen repainted at each change: picom 12 (Debian 13) on Xvfb
-    # left parts of windows undrawn after another window moved (the windows'
-    # own contents whole), which only its damage tracking misses.
-    spawn picom picom --backend xrender --config /dev/null --no-use-damage
+    local repaint=()
+    # The whole screen repainted at each change on picom 10 and later: picom
+    # 12 (Debian 13) on Xvfb left parts of windows undrawn after another window
+    # moved (the windows' own contents whole), which only its damage tracking
+    # misses. Debian 12's picom 9 draws them whole and keeps its damage
+    # tracking, which makes each new window's first paint some 15 ms sooner.
+    [ "$(picom_major)" -lt 10 ] || repaint=(--no-use-damage)
+    spawn picom picom --backend xrender --config /dev/null "${repaint[@]}"
     # Before the panel: tint2 re-creates its panel when a compositor turns up.
     wait_cond cm || fail_start "picom did not claim _NET_WM_CM_S0"
   fi
