@@ -34,6 +34,21 @@ Strips StripsOnScreen(const Rect& screen, int rootWidth, int rootHeight, const s
         if (const int from = rootHeight - s.bottom;
             s.bottom > 0 && from < screenBottom && Overlaps(s.bottomStartX, s.bottomEndX, screen.left, screen.width))
             k.bottom = std::max(k.bottom, screenBottom - std::max(from, screen.top));
+        // Some bars (i3bar) count their strut from the edge of the screen they
+        // are drawn on, not from the root's: where that screen stops short of
+        // the root's edge, the band misses the bar that the user sees.
+        const Rect& w = s.window;
+        if (w.width <= 0 || w.height <= 0) continue;
+        const bool sharesColumns = w.left <= screen.right() && w.right() >= screen.left;
+        const bool sharesRows = w.top <= screen.bottom() && w.bottom() >= screen.top;
+        if (s.bottom > 0 && sharesColumns && w.bottom() == screen.bottom() && w.top >= screen.top)
+            k.bottom = std::max(k.bottom, screenBottom - w.top);
+        if (s.top > 0 && sharesColumns && w.top == screen.top && w.bottom() <= screen.bottom())
+            k.top = std::max(k.top, w.bottom() + 1 - screen.top);
+        if (s.right > 0 && sharesRows && w.right() == screen.right() && w.left >= screen.left)
+            k.right = std::max(k.right, screenRight - w.left);
+        if (s.left > 0 && sharesRows && w.left == screen.left && w.right() <= screen.right())
+            k.left = std::max(k.left, w.right() + 1 - screen.left);
     }
     return k;
 }
@@ -41,6 +56,11 @@ Strips StripsOnScreen(const Rect& screen, int rootWidth, int rootHeight, const s
 Strips StripsOutside(const Rect& screen, const Rect& workArea) {
     return Strips{workArea.left - screen.left, workArea.top - screen.top, screen.right() - workArea.right(),
                   screen.bottom() - workArea.bottom()};
+}
+
+Strips WiderAtEachEdge(const Strips& a, const Strips& b) {
+    return Strips{std::max(a.left, b.left), std::max(a.top, b.top), std::max(a.right, b.right),
+                  std::max(a.bottom, b.bottom)};
 }
 
 std::optional<Panel> PanelBeside(const Rect& screen, const Strips& strips) {

@@ -16,6 +16,8 @@ struct Strut {
     int left = 0, right = 0, top = 0, bottom = 0;
     int leftStartY = 0, leftEndY = 0, rightStartY = 0, rightEndY = 0;
     int topStartX = 0, topEndX = 0, bottomStartX = 0, bottomEndX = 0;
+    // Where the window that holds it lies, in root pixels; empty when not known.
+    Rect window;
 };
 Strut WholeEdgeStrut(int left, int right, int top, int bottom);
 
@@ -25,11 +27,16 @@ struct Strips {
     bool operator==(const Strips&) const = default;
 };
 
-// What the struts keep of `screen` (root pixels) on a root of the given size.
+// What the struts keep of `screen` (root pixels) on a root of the given size:
+// the band each strut keeps from the root's edge, or, for a window that lies
+// against the same edge of this screen, what the window covers of it.
 Strips StripsOnScreen(const Rect& screen, int rootWidth, int rootHeight, const std::vector<Strut>& struts);
 
 // The strips a work area leaves at each edge of its screen.
 Strips StripsOutside(const Rect& screen, const Rect& workArea);
+
+// At each edge the wider of two readings.
+Strips WiderAtEachEdge(const Strips& a, const Strips& b);
 
 // The panel beside which the bottom-right corner lies: a bottom or right
 // panel before any top or left one (these leave the corner free), the wider

@@ -43,6 +43,12 @@ Strut Left(int width, int from, int to, int screenLeft) {
     return s;
 }
 
+// A strut with the place of the window that holds it.
+Strut At(Strut s, Rect window) {
+    s.window = window;
+    return s;
+}
+
 // Two screens side by side: 1280 x 800 at 0,0 and 1024 x 768 at 1280,0, on a
 // root of 2304 x 800.
 const Rect kWide{0, 0, 1280, 800};
@@ -97,7 +103,41 @@ INSTANTIATE_TEST_SUITE_P(
                   kNarrow,
                   {desktop::WholeEdgeStrut(0, 0, 0, 2000)},
                   {0, 0, 0, 768}},
-        StripCase{"no struts", kWide, {}, {}}));
+        StripCase{"no struts", kWide, {}, {}},
+        // i3bar counts its strut from the bottom of its own screen: the band
+        // from the root's bottom misses the shorter right screen it is on.
+        StripCase{"a bar counting from its own screen's bottom",
+                  kNarrow,
+                  {At(Bottom(19, 1280, 2304, kRootH, kRootH), Rect{1280, 749, 1024, 19})},
+                  {0, 0, 0, 19}},
+        StripCase{"that bar keeps nothing of the other screen",
+                  kWide,
+                  {At(Bottom(19, 1280, 2304, kRootH, kRootH), Rect{1280, 749, 1024, 19})},
+                  {}},
+        StripCase{"a window off the screen's edge keeps only its band",
+                  kNarrow,
+                  {At(Bottom(19, 1280, 2304, kRootH, kRootH), Rect{1280, 700, 1024, 19})},
+                  {}},
+        StripCase{"a window against the edge without a strut there keeps nothing",
+                  kNarrow,
+                  {At(Top(25, 0, 1279, 0), Rect{1280, 749, 1024, 19})},
+                  {}},
+        StripCase{"a panel whose strut counts from the root's edge is read as before",
+                  kWide,
+                  {At(Bottom(30, 0, 1279, kRootH, 800), Rect{0, 770, 1280, 30})},
+                  {0, 0, 0, 30}},
+        StripCase{"a top bar of a screen that starts lower than the root",
+                  Rect{1280, 200, 1024, 600},
+                  {At(Top(25, 1280, 2303, 0), Rect{1280, 200, 1024, 25})},
+                  {0, 25, 0, 0}},
+        StripCase{"a right bar counting from its own screen's right",
+                  kWide,
+                  {At(Right(40, 0, 799, kRootW, kRootW), Rect{1240, 0, 40, 800})},
+                  {0, 0, 40, 0}},
+        StripCase{"a left bar counting from its own screen's left",
+                  kNarrow,
+                  {At(Left(40, 0, 767, 0), Rect{1280, 0, 40, 768})},
+                  {40, 0, 0, 0}}));
 
 struct PanelCase {
     const char* what;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/ScreenAndPanel.h"
@@ -17,6 +18,8 @@ namespace {
 // manager's new work area, then the panel moving over): one look after
 // they stop.
 constexpr int kSettleMs = 150;
+// Desktops whose per-screen work areas are watched: the desks' four.
+constexpr int kScreenWorkAreaDesktops = 4;
 
 bool SamePanel(const std::optional<Panel>& a, const std::optional<Panel>& b) {
     if (a.has_value() != b.has_value()) return false;
@@ -84,6 +87,13 @@ void DisplayWatch::WatchX() {
     for (int i = 0; i < 3; ++i) cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
     for (int i = 0; i < 3; ++i)
         if (auto r = ewmh::own(xcb_intern_atom_reply(c, cookies[i], nullptr))) *atoms[i] = r->atom;
+    // The work areas of each screen on the first desktops (muffin, marco).
+    for (int d = 0; d < kScreenWorkAreaDesktops; ++d) {
+        const std::string name = "_GTK_WORKAREAS_D" + std::to_string(d);
+        if (auto r = ewmh::own(
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.c_str()), nullptr)))
+            screenWorkAreas_.insert(r->atom);
+    }
     // The root's work area, and the panels that come and go (not every
     // window manager publishes a work area, nor changes it for each screen).
     Select(root_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
@@ -111,7 +121,7 @@ void DisplayWatch::Follow(xcb_window_t top, xcb_window_t holder) {
 }
 
 // Only what concerns a panel counts: a window mapped with a strut, a panel's
-// window going, a strut or the work area changed. Windows without a strut
+// window going or moving, a strut or the work area changed. Windows without a strut
 // (the notes among them) come and go at the cost of one look at each.
 void DisplayWatch::ReadX() {
     bool changed = false;
@@ -119,7 +129,7 @@ void DisplayWatch::ReadX() {
         switch (ev->response_type & 0x7f) {
             case XCB_PROPERTY_NOTIFY: {
                 const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-                if ((p->window == root_ && p->atom == workArea_) ||
+                if ((p->window == root_ && (p->atom == workArea_ || screenWorkAreas_.count(p->atom))) ||
                     ((p->atom == strutPartial_ || p->atom == strut_) && strutWindows_.count(p->window)))
                     changed = true;
                 break;
@@ -140,6 +150,13 @@ void DisplayWatch::ReadX() {
             case XCB_UNMAP_NOTIFY: {
                 const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
                 if (panelTops_.count(u->window) || strutWindows_.count(u->window)) changed = true;
+                break;
+            }
+            case XCB_CONFIGURE_NOTIFY: {
+                // A panel that moves keeps another part of the screen it
+                // lands on, whether or not it rewrites its strut.
+                const auto* m = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+                if (panelTops_.count(m->window) || strutWindows_.count(m->window)) changed = true;
                 break;
             }
             case XCB_DESTROY_NOTIFY: {

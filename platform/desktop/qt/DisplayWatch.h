@@ -1,8 +1,8 @@
 #pragma once
 // Tells when the desktop the launcher is placed on changes: screens added,
 // removed or resized, another primary (Qt's screen signals, from RandR), or
-// the panels keeping another part of the primary (the root's _NET_WORKAREA,
-// panels mapped, unmapped or gone, a panel's strut changed). Only events:
+// the panels keeping another part of the primary (the root's work areas,
+// panels mapped, unmapped, moved or gone, a panel's strut changed). Only events:
 // nothing runs while the desktop holds still.
 #include <QObject>
 #include <QSocketNotifier>
@@ -62,6 +62,7 @@ private:
     xcb_atom_t workArea_ = XCB_ATOM_NONE;
     xcb_atom_t strutPartial_ = XCB_ATOM_NONE;
     xcb_atom_t strut_ = XCB_ATOM_NONE;
+    std::set<xcb_atom_t> screenWorkAreas_;  // _GTK_WORKAREAS_Dn
     std::set<xcb_window_t> strutWindows_;  // the windows that hold a panel's strut
     std::set<xcb_window_t> panelTops_;     // their top-level windows (frames)
 };

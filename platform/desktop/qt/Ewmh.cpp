@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace desktop::qt::ewmh {
 
@@ -282,7 +283,11 @@ std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     for (xcb_window_t top : childrenOf(c, root)) {
         if (!viewable(c, top)) continue;
-        if (auto found = strutWithin(c, top)) all.push_back(StrutWindow{top, found->first, found->second});
+        auto found = strutWithin(c, top);
+        if (!found) continue;
+        if (auto g = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr)))
+            found->second.window = Rect{g->x, g->y, g->width, g->height};
+        all.push_back(StrutWindow{top, found->first, found->second});
     }
     return all;
 }
@@ -291,6 +296,32 @@ std::vector<Strut> mappedStruts(xcb_connection_t* c) {
     std::vector<Strut> all;
     for (const StrutWindow& w : mappedStrutWindows(c)) all.push_back(w.strut);
     return all;
+}
+
+std::optional<QRect> screenWorkArea(xcb_connection_t* c, const QRect& screen) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::uint32_t desktop = 0;
+    if (const xcb_atom_t current = internExisting(c, "_NET_CURRENT_DESKTOP"); current != XCB_ATOM_NONE) {
+        auto r = own(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, current, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (r && r->format == 32 && xcb_get_property_value_length(r.get()) == 4)
+            desktop = *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    }
+    const std::string name = "_GTK_WORKAREAS_D" + std::to_string(desktop);
+    const xcb_atom_t areas = internExisting(c, name.c_str());
+    if (areas == XCB_ATOM_NONE) return std::nullopt;
+    // Four values a screen; a few dozen screens at most.
+    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, areas, XCB_ATOM_CARDINAL, 0, 256), nullptr));
+    if (!r || r->format != 32) return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    const int n = xcb_get_property_value_length(r.get()) / 4;
+    for (int i = 0; i + 4 <= n; i += 4) {
+        if (v[i] > 0xFFFF || v[i + 1] > 0xFFFF || v[i + 2] > 0xFFFF || v[i + 3] > 0xFFFF) continue;
+        const QRect area(static_cast<int>(v[i]), static_cast<int>(v[i + 1]), static_cast<int>(v[i + 2]),
+                         static_cast<int>(v[i + 3]));
+        if (!area.isEmpty() && screen.contains(area)) return area;
+    }
+    return std::nullopt;
 }
 
 bool publishesWorkArea(xcb_connection_t* c) {

@@ -2,6 +2,7 @@
 // The X11 conventions the desktop needs (EWMH window state, the window
 // manager's move and resize), on Qt's own connection to the X server.
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QtGlobal>
 
@@ -92,6 +93,10 @@ struct StrutWindow {
 };
 std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c);
 std::vector<Strut> mappedStruts(xcb_connection_t* c);
+// The work area the window manager gives the screen at `screen` (root pixels)
+// on the current desktop, as GTK's window managers publish one per screen
+// (_GTK_WORKAREAS_Dn: muffin, marco); nothing where none lies on that screen.
+std::optional<QRect> screenWorkArea(xcb_connection_t* c, const QRect& screen);
 // Whether the window manager publishes _NET_WORKAREA on the root.
 bool publishesWorkArea(xcb_connection_t* c);
 // The root window's size now (the connection's setup keeps the first one).

@@ -47,7 +47,12 @@ std::optional<Panel> panel() {
     // keeps is then read from its strut.
     if (c && QGuiApplication::screens().size() > 1) {
         const QSize root = ewmh::rootSize(c);
-        return PanelBeside(ToRect(g), StripsOnScreen(ToRect(g), root.width(), root.height(), ewmh::mappedStruts(c)));
+        Strips strips = StripsOnScreen(ToRect(g), root.width(), root.height(), ewmh::mappedStruts(c));
+        // Cinnamon's panel is drawn by the shell and has no window, so no
+        // strut: muffin tells of it only in the work area it gives the screen.
+        if (auto area = ewmh::screenWorkArea(c, g))
+            strips = WiderAtEachEdge(strips, StripsOutside(ToRect(g), ToRect(*area)));
+        return PanelBeside(ToRect(g), strips);
     }
     QRect a = s->availableGeometry();
     if (c && a == g) {
