@@ -43,5 +43,11 @@ kind_start() {
   spawn cinnamon cinnamon
   WAIT=120 wait_cond wm || fail_start "cinnamon did not set _NET_SUPPORTING_WM_CHECK"
   WAIT=60 wait_cond cm || fail_start "cinnamon did not claim _NET_WM_CM_S0"
+  # On two screens muffin gives each output its largest mode (2048 x 1536 on
+  # the dummy driver) as it starts; it keeps the layout laid out again after.
+  if [ "${screens:-1}" = 2 ]; then
+    echo "muffin's layout: $(xrandr --listmonitors | tr '\n' ' ')" >>"$state/wait.log"
+    two_screens_layout || fail_start "xrandr could not lay out the two screens again"
+  fi
   kind_start_panel || fail_start "Cinnamon's panel, its strut or tray did not appear"
 }

@@ -39,6 +39,18 @@ class Kind:
                 continue
         return None
 
+    def panel_windows(self, x):
+        """Every panel window of the desk, once mapped."""
+        w = self.panel_window(x)
+        return [w] if w else []
+
+    def monitor_workareas(self, x):
+        """The work area the window manager gives each screen on the current
+        desktop (_GTK_WORKAREAS_Dn), as (x, y, w, h); empty when it gives none."""
+        desktop = (x.cardinals(x.root, "_NET_CURRENT_DESKTOP") or [0])[0]
+        values = x.cardinals(x.root, "_GTK_WORKAREAS_D%d" % desktop) or []
+        return [tuple(values[i:i + 4]) for i in range(0, len(values) - 3, 4)]
+
     def panel_up(self, x):
         """The panel is there (its window mapped)."""
         return self.panel_window(x) is not None
@@ -200,16 +212,26 @@ class Mate(Kind):
 
     def panel_window(self, x):
         """The top panel (the one with the notification area)."""
+        for w in self.panel_windows(x):
+            try:
+                g = x.geometry(w)
+                if g and g[1] == 0:
+                    return w
+            except XError:
+                continue
+        return None
+
+    def panel_windows(self, x):
+        """The top panel and the bottom one (its window list)."""
+        found = []
         for w in x.cardinals(x.root, "_NET_CLIENT_LIST") or []:
             try:
                 cls = x.text(w, "WM_CLASS")
                 if cls and cls.split("\0")[0] == self.panel_class and x.map_state(w) == 2:
-                    g = x.geometry(w)
-                    if g and g[1] == 0:
-                        return w
+                    found.append(w)
             except XError:
                 continue
-        return None
+        return found
 
 
 class Cinnamon(Kind):

@@ -647,14 +647,22 @@ def two_screens(kind, shots):
         w, h = LAUNCHER_SIZE
 
         def corner(primary):
-            """Where the launcher belongs: above a bottom panel on the primary,
-            read from the panel's own window, else the primary's corner."""
+            """Where the launcher belongs: above the bottom panels on the
+            primary, read from the panels' own windows (MATE has two, one at
+            the bottom); for a panel with no window (Cinnamon's, drawn on the
+            shell's stage), above the work area the desk gives the primary;
+            else the primary's corner."""
             px_, py_, pw, ph = primary
             bottom = py_ + ph
-            panel = d._safe(lambda x: d.kind.panel_window(x))
-            g = d.geometry(panel) if panel else None
-            if g and g[0] < px_ + pw and g[0] + g[2] > px_ and py_ + ph // 2 < g[1] < bottom:
-                bottom = g[1]
+            panels = [d.geometry(p) for p in d._safe(lambda x: d.kind.panel_windows(x), [])]
+            for g in panels:
+                if g and g[0] < px_ + pw and g[0] + g[2] > px_ and py_ + ph // 2 < g[1] < bottom:
+                    bottom = g[1]
+            if not panels:
+                for ax, ay, aw, ah in d._safe(lambda x: d.kind.monitor_workareas(x), []):
+                    inside = px_ <= ax and ax + aw <= px_ + pw and py_ <= ay and ay + ah <= py_ + ph
+                    if inside and ay + ah > py_ + ph // 2:
+                        bottom = min(bottom, ay + ah)
             return px_ + pw - w, bottom - h
 
         def launcher_at(primary):
@@ -679,8 +687,10 @@ def two_screens(kind, shots):
         second, expected = launcher_at((1280, 0, 1024, 768))
         s.shot("two-screens")
         ok = second == expected
+        # Some desks leave their panel where it was (MATE's, in some runs).
+        there = "beside its panel" if expected != (2304 - w, 768 - h) else "in its corner, no panel on it"
         value = ("launcher at %d, %d beside the primary's panel; a note on the screen turned off back at %d, %d; "
-                 "the other screen made the primary: launcher at %d, %d" % (first + tuple(back) + second))
+                 "the other screen made the primary: launcher at %d, %d %s" % (first + tuple(back) + second + (there,)))
         return {"ok": ok, "value": value + ("" if ok else ", not %d, %d" % expected)}
     except Exception as e:  # a failed step is a measured result
         return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")}
