@@ -101,7 +101,7 @@ public:
     virtual void demandAttention(WindowId window) = 0;
     // After the toolkit's own activation of the window, at the user's command:
     // for a window manager that turns a program's activation into no more
-    // than an urgency hint.
+    // than an urgency hint, or that falls back late to a focus of its own.
     virtual void giveFocus(WindowId window) { (void)window; }
     virtual void startSystemMove(WindowId window) = 0;
     virtual void startSystemResize(WindowId window, Edges edges) = 0;

@@ -15,7 +15,7 @@ std::uint32_t toBgr(const QColor& c) {
 
 }  // namespace
 
-std::optional<std::uint32_t> chooseColor(std::uint32_t initial) {
+std::optional<std::uint32_t> chooseColor(std::uint32_t initial, const std::function<void(QWidget*)>& holdFocus) {
     const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
     const QPointer<QWidget> owner = QApplication::activeWindow();
     QColorDialog dialog(start, owner);
@@ -26,6 +26,7 @@ std::optional<std::uint32_t> chooseColor(std::uint32_t initial) {
     if (owner && owner->isVisible()) {
         owner->raise();
         owner->activateWindow();
+        if (holdFocus) holdFocus(owner);
     }
     if (result != QDialog::Accepted) return std::nullopt;
     const QColor chosen = dialog.selectedColor();

@@ -162,10 +162,8 @@ bool requestRaise(xcb_connection_t* c, xcb_window_t w) {
     return true;
 }
 
-namespace {
-
-// The server's present time: the time of a property change it reports on a
-// window of a connection of our own (the events of Qt's connection are Qt's).
+// The time of a property change the server reports on a window of a
+// connection of our own (the events of Qt's connection are Qt's).
 std::optional<xcb_timestamp_t> serverTime() {
     xcb_connection_t* c = xcb_connect(std::getenv("DISPLAY"), nullptr);
     std::optional<xcb_timestamp_t> time;
@@ -188,7 +186,37 @@ std::optional<xcb_timestamp_t> serverTime() {
     return time;
 }
 
-}  // namespace
+xcb_window_t supportingWmWindow(xcb_connection_t* c) {
+    const xcb_atom_t check = internExisting(c, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!r || r->type != XCB_ATOM_WINDOW || r->format != 32 || xcb_get_property_value_length(r.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+}
+
+void requestActivation(xcb_connection_t* c, xcb_window_t w, xcb_window_t active, xcb_timestamp_t time,
+                       Activation source) {
+    const xcb_atom_t activate = internExisting(c, "_NET_ACTIVE_WINDOW");
+    const xcb_window_t root = rootOf(c, w);
+    if (!offered(c, root, activate)) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, time);
+        xcb_flush(c);
+        return;
+    }
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = activate;
+    ev.data.data32[0] = source == Activation::User ? 2 : 1;
+    ev.data.data32[1] = time;
+    ev.data.data32[2] = active;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
 
 void raiseAsOfNow(xcb_connection_t* c, xcb_window_t w) {
     if (const std::optional<xcb_timestamp_t> now = serverTime()) {

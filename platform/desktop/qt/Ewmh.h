@@ -72,6 +72,17 @@ bool requestRaise(xcb_connection_t* c, xcb_window_t w);
 // marco honours only from a window whose user time is not older than the
 // active window's; the window's user time is made the server's present time first.
 void raiseAsOfNow(xcb_connection_t* c, xcb_window_t w);
+// The server's present time, from a round trip of a connection of our own.
+std::optional<xcb_timestamp_t> serverTime();
+// The window manager's own window (_NET_SUPPORTING_WM_CHECK), or none.
+xcb_window_t supportingWmWindow(xcb_connection_t* c);
+// Asks that w take the focus, as of the given server time (_NET_ACTIVE_WINDOW;
+// the focus set directly where the window manager does not offer it), as an
+// application asks, or as a pager does for a direct action of the user's.
+// active: the program's focused window.
+enum class Activation { Program, User };
+void requestActivation(xcb_connection_t* c, xcb_window_t w, xcb_window_t active, xcb_timestamp_t time,
+                       Activation source);
 // Whether the server still holds the left button down (true when it cannot tell).
 bool leftButtonHeld(xcb_connection_t* c, xcb_window_t w);
 

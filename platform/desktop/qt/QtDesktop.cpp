@@ -95,7 +95,9 @@ TimerId QtDesktop::startTimer(int intervalMs, bool precise, std::function<void()
 }
 void QtDesktop::stopTimer(TimerId id) { scheduler_.stop(id); }
 
-std::optional<std::uint32_t> QtDesktop::chooseColor(std::uint32_t initial) { return qt::chooseColor(initial); }
+std::optional<std::uint32_t> QtDesktop::chooseColor(std::uint32_t initial) {
+    return qt::chooseColor(initial, [this](QWidget* owner) { windowManager_.holdFocus(owner); });
+}
 int QtDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
     // Where the right-click route from TrayHost::deliver ends: a status-notifier
     // host shows this menu itself.

@@ -177,7 +177,14 @@ void WindowManager::releaseCapture() {
 }
 
 void WindowManager::giveFocus(QWidget* window) {
-    if (QWidget* w = topLevel(window)) sway_.focus(w);
+    QWidget* w = topLevel(window);
+    if (!w) return;
+    sway_.focus(w);
+    focusHold_.give(w);
+}
+
+void WindowManager::holdFocus(QWidget* window) {
+    if (QWidget* w = topLevel(window)) focusHold_.give(w);
 }
 
 void WindowManager::demandAttention(QWidget* window) {

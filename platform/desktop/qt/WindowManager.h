@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/desktop/qt/Ewmh.h"
+#include "platform/desktop/qt/FocusHold.h"
 #include "platform/desktop/qt/OwnMoveResize.h"
 #include "platform/desktop/qt/SizeHold.h"
 #include "platform/desktop/qt/SwayWindows.h"
@@ -33,8 +34,11 @@ public:
     // technology is told too.
     void demandAttention(QWidget* window);
     // The window focused at the user's command where the window manager
-    // honours no program's own request (sway's default).
+    // honours no program's own request (sway's default), and held.
     void giveFocus(QWidget* window);
+    // The window, activated by the toolkit, kept focused against the window
+    // manager's own late fallback when another window goes.
+    void holdFocus(QWidget* window);
     void startSystemMove(QWidget* window);
     void startSystemResize(QWidget* window, Qt::Edges edges);
     void releaseCapture();
@@ -88,6 +92,7 @@ private:
     OwnMoveResize ownMoveResize_;
     SizeHold sizeHold_;  // fixed size until the window manager has taken the window
     sway::Windows sway_;  // told of the windows' events; acts in a sway session only
+    FocusHold focusHold_;
 };
 
 }  // namespace desktop::qt
