@@ -37,13 +37,14 @@ from harness.constants import (BACK_COLOUR, DOUBLE_CLICK_GAP, END_TIMEOUT, LAUNC
                                OPACITY_150, ROLLED_HEIGHT, blend)
 
 FOCUS_ROW = "focus after Close / Hide / colour dialog"
+KEY_ROW = "window key held by another program"
 # The section it writes, its prose and its place for the figures.
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktops.md.in")
 BEGIN = "<!-- desktops:begin (written by make desktops) -->"
 END = "<!-- desktops:end -->"
 STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
          "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", FOCUS_ROW, "tray menu",
-         "Exit", "two screens"]
+         "Exit", KEY_ROW, "two screens"]
 EXIT_ROW = 4  # "Exit" among the tray menu's commands
 
 
@@ -627,10 +628,68 @@ def run_x11(kind, shots):
                 raise
     try:
         results = Scenario(d, shots).run()
+        results[KEY_ROW] = key_held(d, shots)
     finally:
         d.stop()
     results["two screens"] = two_screens(kind, shots)
     return results
+
+
+def key_held(d, shots):
+    """Another program holds Ctrl+Alt+N when the program starts: the key the
+    program takes instead, proven by moving the focus to a note with it, and
+    how the user is told (the message box where no notification server
+    answers, the launcher focused again once it is closed)."""
+    holder = d.start(["/usr/bin/python3", "-m", "harness.key_holder", "ctrl+alt+n"], env={"PYTHONPATH": desk.E2E},
+                     name="key-holder")
+    s = Scenario(d, shots + "-key-held")
+    proc = None
+    try:
+        d.wait_for(lambda: "held" in Desk.log(holder) or holder.poll() is not None, 10,
+                   what="the other program holding Ctrl+Alt+N")
+        if "held" not in Desk.log(holder):
+            return {"ok": None, "value": "not measured: the other program could not hold the key: %s" %
+                    Desk.log(holder).strip().splitlines()[-1:]}
+        proc = d.start([desk.program_path()], env={"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
+        s.h.proc = proc
+
+        def mine():
+            return d.client_windows(proc.pid)
+
+        launcher = d.wait_for(lambda: [w for w in mine() if (d.geometry(w) or (0, 0, 0, 0))[2:] == LAUNCHER_SIZE],
+                              20, what="the launcher mapped")[0]
+        s.launcher = s.h.launcher = launcher
+        said = [line for line in Desk.log(proc).splitlines() if line.startswith("nimbet-note: ")]
+        box = d.wait_for(lambda: [w for w in mine() if w != launcher and d.wm_name(w) == "Nimbet Note ++"], 30,
+                         what="the message box (standard error: %s)" % said)[0]
+        d.wait_for(lambda: focus_handoff.input_focus(d) == box, 5, what="the message box focused")
+        s.shot("key-held-box", box)
+        d.key("Return")
+        d.wait_for(lambda: not d.exists(box) or not d.mapped(box), 5, what="the message box closed by Return")
+        back = focus_handoff._wait_focus(s.h, launcher)
+        note = s.h.create_note()
+        lx, ly, _, _ = d.geometry(launcher)
+        d.click(lx + 200, ly + 90)  # on its welcome text
+        d.wait_for(lambda: focus_handoff._focus_in(d, launcher), 5, what="the launcher focused by a click")
+        d.key("ctrl+alt+shift+n")
+        took = focus_handoff._wait_focus(s.h, note)
+        said = [line for line in Desk.log(proc).splitlines() if line.startswith("nimbet-note: ")]
+        after = "the launcher focused again after Return"
+        if not back:
+            after = "after Return the focus on %s, not the launcher" % focus_handoff.name_of(
+                s.h, focus_handoff.input_focus(d), {launcher: "the launcher"})
+        told = "Ctrl+Alt+Shift+N %s; told in a message box (%s) and on standard error (%s)" % (
+            "takes the focus to the note" if took else "did not move the focus to the note", after,
+            "“Press Ctrl+Alt+Shift+N instead.”" if any("Press Ctrl+Alt+Shift+N instead." in x for x in said)
+            else "nothing said")
+        return {"ok": took and back and bool(said), "value": told}
+    except Exception as e:  # a failed step is a measured result
+        s.shot("key-held-failed")
+        return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:160] if str(e) else "")}
+    finally:
+        if proc is not None:
+            d.kill(proc)
+        d.kill(holder)
 
 
 def two_screens(kind, shots):
