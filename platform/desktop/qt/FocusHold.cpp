@@ -26,8 +26,13 @@ bool focusSetOn(const xcb_focus_in_event_t& e) {
     return !byGrab && itself;
 }
 
-void selectFocusChanges(xcb_connection_t* c, xcb_window_t w, bool on) {
-    const std::uint32_t events = on ? XCB_EVENT_MASK_FOCUS_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+// The events this connection selects on another program's window.
+std::uint32_t selectedEvents(xcb_connection_t* c, xcb_window_t w) {
+    auto r = own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    return r ? r->your_event_mask : std::uint32_t(XCB_EVENT_MASK_NO_EVENT);
+}
+
+void selectEvents(xcb_connection_t* c, xcb_window_t w, std::uint32_t events) {
     // A window manager's window may be gone already: no error reaches Qt.
     xcb_discard_reply(c, xcb_change_window_attributes_checked(c, w, XCB_CW_EVENT_MASK, &events).sequence);
 }
@@ -58,7 +63,8 @@ void FocusHold::give(QWidget* window) {
     ask(c, false);
     wmWindow_ = supportingWmWindow(c);
     if (wmWindow_ == XCB_WINDOW_NONE) return;
-    selectFocusChanges(c, wmWindow_, true);
+    selectedBefore_ = selectedEvents(c, wmWindow_);
+    selectEvents(c, wmWindow_, selectedBefore_ | XCB_EVENT_MASK_FOCUS_CHANGE);
     xcb_flush(c);
     if (!filtering_) {
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -74,9 +80,10 @@ void FocusHold::ask(xcb_connection_t* c, bool again) {
     xcb_window_t active = XCB_WINDOW_NONE;
     if (QWindow* f = QGuiApplication::focusWindow(); f && f != window_->windowHandle())
         active = xcb_window_t(f->winId());
-    // Asked again, no window has the focus to be kept from a program taking
-    // it: the request is the user's own, which openbox does not weigh against
-    // the user's last key (in the window that went).
+    // Asked again, only the window manager's own window has the focus: no
+    // window the user works in is to be kept from a program taking it, and the
+    // request finishes the user's own action, as a pager's does. A window
+    // manager may turn an application's request down after the user's last key.
     requestActivation(c, nativeOf(window_), active, *now, again ? Activation::User : Activation::Program);
 }
 
@@ -106,7 +113,7 @@ void FocusHold::stopWatching() {
     watch_.stop();
     if (wmWindow_ != XCB_WINDOW_NONE) {
         if (xcb_connection_t* c = xcb()) {
-            selectFocusChanges(c, wmWindow_, false);
+            selectEvents(c, wmWindow_, selectedBefore_);
             xcb_flush(c);
         }
     }

@@ -14,6 +14,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+
 namespace desktop::qt {
 
 class FocusHold : public QObject, public QAbstractNativeEventFilter {
@@ -39,6 +41,7 @@ private:
 
     QPointer<QWidget> window_;
     xcb_window_t wmWindow_ = XCB_WINDOW_NONE;  // watched for the window manager's own focus
+    std::uint32_t selectedBefore_ = 0;         // what the program selected on it before
     int asksLeft_ = 0;
     unsigned round_ = 0;  // one for each window given the focus
     bool filtering_ = false;
