@@ -635,6 +635,15 @@ def run_x11(kind, shots):
     return results
 
 
+def notification_server(d):
+    """Whether a notification server owns its name on the desk's session bus."""
+    if not d.bus:
+        return False
+    out = d.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.Notifications"], check=False).stdout
+    return "boolean true" in out
+
+
 def key_held(d, shots):
     """Another program holds Ctrl+Alt+N when the program starts: the key the
     program takes instead, proven by moving the focus to a note with it, and
@@ -660,13 +669,26 @@ def key_held(d, shots):
                               20, what="the launcher mapped")[0]
         s.launcher = s.h.launcher = launcher
         said = [line for line in Desk.log(proc).splitlines() if line.startswith("nimbet-note: ")]
-        box = d.wait_for(lambda: [w for w in mine() if w != launcher and d.wm_name(w) == "Nimbet Note ++"], 30,
-                         what="the message box (standard error: %s)" % said)[0]
-        d.wait_for(lambda: focus_handoff.input_focus(d) == box, 5, what="the message box focused")
-        s.shot("key-held-box", box)
-        d.key("Return")
-        d.wait_for(lambda: not d.exists(box) or not d.mapped(box), 5, what="the message box closed by Return")
-        back = focus_handoff._wait_focus(s.h, launcher)
+        if notification_server(d):
+            # The desk's own server shows it (Plasma, Cinnamon): no box comes.
+            d.wait_for(lambda: any(line.startswith("nimbet-note: ") for line in Desk.log(proc).splitlines()), 10,
+                       what="the notice on standard error")
+            boxes = [w for w in mine() if w != launcher and d.wm_name(w) == "Nimbet Note ++"]
+            back = not boxes
+            how = "in the desk's notification (org.freedesktop.Notifications on its bus), %s" % (
+                "no box" if back else "a box as well")
+        else:
+            box = d.wait_for(lambda: [w for w in mine() if w != launcher and d.wm_name(w) == "Nimbet Note ++"], 30,
+                             what="the message box (standard error: %s)" % said)[0]
+            d.wait_for(lambda: focus_handoff.input_focus(d) == box, 5, what="the message box focused")
+            s.shot("key-held-box", box)
+            d.key("Return")
+            d.wait_for(lambda: not d.exists(box) or not d.mapped(box), 5, what="the message box closed by Return")
+            back = focus_handoff._wait_focus(s.h, launcher)
+            how = "in a message box (the launcher focused again after Return)"
+            if not back:
+                how = "in a message box (after Return the focus on %s, not the launcher)" % focus_handoff.name_of(
+                    s.h, focus_handoff.input_focus(d), {launcher: "the launcher"})
         note = s.h.create_note()
         lx, ly, _, _ = d.geometry(launcher)
         d.click(lx + 200, ly + 90)  # on its welcome text
@@ -674,12 +696,8 @@ def key_held(d, shots):
         d.key("ctrl+alt+shift+n")
         took = focus_handoff._wait_focus(s.h, note)
         said = [line for line in Desk.log(proc).splitlines() if line.startswith("nimbet-note: ")]
-        after = "the launcher focused again after Return"
-        if not back:
-            after = "after Return the focus on %s, not the launcher" % focus_handoff.name_of(
-                s.h, focus_handoff.input_focus(d), {launcher: "the launcher"})
-        told = "Ctrl+Alt+Shift+N %s; told in a message box (%s) and on standard error (%s)" % (
-            "takes the focus to the note" if took else "did not move the focus to the note", after,
+        told = "Ctrl+Alt+Shift+N %s; told %s and on standard error (%s)" % (
+            "takes the focus to the note" if took else "did not move the focus to the note", how,
             "“Press Ctrl+Alt+Shift+N instead.”" if any("Press Ctrl+Alt+Shift+N instead." in x for x in said)
             else "nothing said")
         return {"ok": took and back and bool(said), "value": told}
