@@ -23,6 +23,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$here")
 [ $# -ge 2 ] || { echo "usage: bench/ab.sh BUILD_DIR LABEL=PROGRAM [LABEL=PROGRAM ...]" >&2; exit 2; }
+all_args="$*"
 build=$1; shift
 case $build in /*) ;; *) build="$PWD/$build" ;; esac
 ROUNDS=${AB_ROUNDS:-8}
@@ -109,7 +110,7 @@ for r in $(seq "$ROUNDS"); do
 done
 
 table_args=(--load-start "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)"
-  --seconds $(($(date +%s) - started_at)) --command "AB_ROUNDS=$ROUNDS AB_NOTES=$NOTES bench/ab.sh ${*}")
+  --seconds $(($(date +%s) - started_at)) --command "AB_ROUNDS=$ROUNDS AB_NOTES=$NOTES bench/ab.sh $all_args")
 [ -z "${AB_DOC:-}" ] || table_args+=(--doc "$AB_DOC" --title "${AB_TITLE:-A/B}")
 /usr/bin/python3 "$here/ab_table.py" "$out" "${labels[@]}" "${table_args[@]}"
 echo "ab: raw results in $out" >&2
