@@ -68,7 +68,7 @@ kind_start() {
     # 12 (Debian 13) on Xvfb left parts of windows undrawn after another window
     # moved (the windows' own contents whole), which only its damage tracking
     # misses. Debian 12's picom 9 draws them whole and keeps its damage
-    # tracking, which makes each new window's first paint some 15 ms sooner.
+    # tracking, with which a new window shows a third sooner (bench/ab_picom.sh).
     [ "$(picom_major)" -lt 10 ] || repaint=(--no-use-damage)
     spawn picom picom --backend xrender --config /dev/null "${repaint[@]}"
     # Before the panel: tint2 re-creates its panel when a compositor turns up.
