@@ -1177,8 +1177,17 @@ def wayland_inside(compositor, out):
         json.dump(results, f)
 
 
+def under_tmp(path):
+    return os.path.commonpath([os.path.realpath(path), "/tmp"]) == "/tmp"
+
+
 def run_wayland(compositor, shots):
     out = os.path.join(shots, compositor + ".json")
+    # The desk's namespace mounts a /tmp of its own, which hides whatever lay there.
+    hidden = [p for p in (os.path.abspath(__file__), desk.nimbet_bin(), shots) if under_tmp(p)]
+    if hidden:
+        return {"start": {"ok": False, "value": "not run: a Wayland desk has a /tmp of its own, and %s lies under /tmp "
+                          "(run it from a checkout and a build outside /tmp)" % hidden[0]}}
     r = subprocess.run(["unshare", "--mount", "--net", "--fork", "sh", "-c",
                         "mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$1\" --wayland-inside \"$2\" \"$3\"",
                         sys.executable, os.path.abspath(__file__), compositor, out],
