@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace desktop::qt::ewmh {
@@ -35,6 +37,31 @@ xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t) {
     return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+namespace {
+
+// A request to the window manager: a client message about w, sent to the root.
+void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type,
+                std::initializer_list<std::uint32_t> data) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = type;
+    std::copy(data.begin(), data.end(), ev.data.data32);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+// One 32-bit value of the given type (a window, a cardinal), or nothing.
+std::optional<std::uint32_t> readOne32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 1), nullptr));
+    if (!r || r->type != type || r->format != 32 || xcb_get_property_value_length(r.get()) != 4) return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+}
+
+}  // namespace
+
 std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
     std::vector<xcb_atom_t> list;
     auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
@@ -62,18 +89,7 @@ void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, boo
 
 // A mapped window: the window manager owns the property; ask it (EWMH).
 void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = a.state;
-    ev.data.data32[0] = add ? 1 : 0;
-    ev.data.data32[1] = first;
-    ev.data.data32[2] = second;
-    ev.data.data32[3] = 1;  // a normal application
-    xcb_send_event(c, 0, rootOf(c, w), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    sendToRoot(c, rootOf(c, w), w, a.state, {add ? 1u : 0u, first, second, 1u /* a normal application */});
 }
 
 void rewriteOpacity(xcb_connection_t* c, xcb_window_t w) {
@@ -104,19 +120,9 @@ namespace {
 
 void sendMoveResize(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t moveResize, QPoint rootPos,
                     std::uint32_t direction) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = moveResize;
-    ev.data.data32[0] = std::uint32_t(rootPos.x());
-    ev.data.data32[1] = std::uint32_t(rootPos.y());
-    ev.data.data32[2] = direction;
-    ev.data.data32[3] = 1;  // the left button
-    ev.data.data32[4] = 1;  // a normal application
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    sendToRoot(c, root, w, moveResize,
+               {std::uint32_t(rootPos.x()), std::uint32_t(rootPos.y()), direction, 1u /* the left button */,
+                1u /* a normal application */});
 }
 
 xcb_atom_t internExisting(xcb_connection_t* c, const char* name) {
@@ -148,17 +154,9 @@ bool requestRaise(xcb_connection_t* c, xcb_window_t w) {
     const xcb_atom_t restack = internExisting(c, "_NET_RESTACK_WINDOW");
     const xcb_window_t root = rootOf(c, w);
     if (!offered(c, root, restack)) return false;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = restack;
-    ev.data.data32[0] = 2;                 // a pager's request: not weighed against the focus
-    ev.data.data32[1] = XCB_WINDOW_NONE;   // no sibling: above every window of its layer
-    ev.data.data32[2] = XCB_STACK_MODE_ABOVE;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    // A pager's request, not weighed against the focus; no sibling: above
+    // every window of its layer.
+    sendToRoot(c, root, w, restack, {2u, std::uint32_t(XCB_WINDOW_NONE), std::uint32_t(XCB_STACK_MODE_ABOVE)});
     return true;
 }
 
@@ -190,10 +188,7 @@ xcb_window_t supportingWmWindow(xcb_connection_t* c) {
     const xcb_atom_t check = internExisting(c, "_NET_SUPPORTING_WM_CHECK");
     if (check == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!r || r->type != XCB_ATOM_WINDOW || r->format != 32 || xcb_get_property_value_length(r.get()) != 4)
-        return XCB_WINDOW_NONE;
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+    return readOne32(c, root, check, XCB_ATOM_WINDOW).value_or(XCB_WINDOW_NONE);
 }
 
 void requestActivation(xcb_connection_t* c, xcb_window_t w, xcb_window_t active, xcb_timestamp_t time,
@@ -205,17 +200,7 @@ void requestActivation(xcb_connection_t* c, xcb_window_t w, xcb_window_t active,
         xcb_flush(c);
         return;
     }
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = activate;
-    ev.data.data32[0] = source == Activation::User ? 2 : 1;
-    ev.data.data32[1] = time;
-    ev.data.data32[2] = active;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    sendToRoot(c, root, w, activate, {source == Activation::User ? 2u : 1u, time, active});
 }
 
 void raiseAsOfNow(xcb_connection_t* c, xcb_window_t w) {
@@ -223,12 +208,7 @@ void raiseAsOfNow(xcb_connection_t* c, xcb_window_t w) {
         // Qt keeps the user time on a window of its own, named by the top level.
         xcb_window_t holder = w;
         const xcb_atom_t holderAtom = internExisting(c, "_NET_WM_USER_TIME_WINDOW");
-        if (holderAtom != XCB_ATOM_NONE) {
-            auto r = own(
-                xcb_get_property_reply(c, xcb_get_property(c, 0, w, holderAtom, XCB_ATOM_WINDOW, 0, 1), nullptr));
-            if (r && r->type == XCB_ATOM_WINDOW && r->format == 32 && xcb_get_property_value_length(r.get()) == 4)
-                holder = *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-        }
+        if (holderAtom != XCB_ATOM_NONE) holder = readOne32(c, w, holderAtom, XCB_ATOM_WINDOW).value_or(holder);
         const char name[] = "_NET_WM_USER_TIME";
         auto atom = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
         if (atom) xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &*now);
@@ -329,12 +309,8 @@ std::vector<Strut> mappedStruts(xcb_connection_t* c) {
 std::optional<QRect> screenWorkArea(xcb_connection_t* c, const QRect& screen) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::uint32_t desktop = 0;
-    if (const xcb_atom_t current = internExisting(c, "_NET_CURRENT_DESKTOP"); current != XCB_ATOM_NONE) {
-        auto r = own(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, root, current, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-        if (r && r->format == 32 && xcb_get_property_value_length(r.get()) == 4)
-            desktop = *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-    }
+    if (const xcb_atom_t current = internExisting(c, "_NET_CURRENT_DESKTOP"); current != XCB_ATOM_NONE)
+        desktop = readOne32(c, root, current, XCB_ATOM_CARDINAL).value_or(0);
     const std::string name = "_GTK_WORKAREAS_D" + std::to_string(desktop);
     const xcb_atom_t areas = internExisting(c, name.c_str());
     if (areas == XCB_ATOM_NONE) return std::nullopt;
