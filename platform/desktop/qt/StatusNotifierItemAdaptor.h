@@ -56,6 +56,11 @@ public slots:
     void SecondaryActivate(int, int);
     void ContextMenu(int, int);
     void Scroll(int, const QString&) {}
+    // Newer hosts (Plasma 6, GNOME's AppIndicator extension) hand over a
+    // Wayland activation token before Activate or the menu. The program's
+    // windows are X11 ones, raised by the window manager without it; the
+    // call is answered so that the host is not told of an error.
+    void ProvideXdgActivationToken(const QString&) {}
 
 signals:
     void NewTitle();

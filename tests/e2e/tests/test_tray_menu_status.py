@@ -109,6 +109,43 @@ class StatusTrayMenu(desk.DeskTest):
         self.d.key("Escape")
         self.assertEqual(len(self.d.client_windows(p.pid)), 1, "Escape runs nothing")
 
+    # What hosts call on an item and its menu outside of a click's command,
+    # with the arguments they send (Plasma 6 and GNOME's AppIndicator hand
+    # over an activation token first).
+    HOST_CALLS = [
+        ("item", ITEM + ".ProvideXdgActivationToken", ["string:kwin-token-1"]),
+        ("item", ITEM + ".ProvideXdgActivationToken", ["string:"]),
+        ("item", ITEM + ".Activate", ["int32:900", "int32:740"]),
+        ("item", ITEM + ".SecondaryActivate", ["int32:900", "int32:740"]),
+        ("item", ITEM + ".Scroll", ["int32:-120", "string:vertical"]),
+        ("item", "org.freedesktop.DBus.Properties.GetAll", ["string:" + ITEM]),
+        ("item", "org.freedesktop.DBus.Introspectable.Introspect", []),
+        ("menu", "com.canonical.dbusmenu.GetLayout", ["int32:0", "int32:-1", "array:string:"]),
+        ("menu", "com.canonical.dbusmenu.AboutToShow", ["int32:0"]),
+        ("menu", "com.canonical.dbusmenu.GetGroupProperties", ["array:int32:1,2,3", "array:string:label"]),
+        ("menu", "com.canonical.dbusmenu.GetProperty", ["int32:1", "string:label"]),
+        ("menu", "com.canonical.dbusmenu.Event", ["int32:0", "string:opened", "variant:int32:0", "uint32:0"]),
+        ("menu", "com.canonical.dbusmenu.Event", ["int32:0", "string:closed", "variant:int32:0", "uint32:0"]),
+        ("menu", "org.freedesktop.DBus.Properties.GetAll", ["string:com.canonical.dbusmenu"]),
+    ]
+
+    def test_every_call_a_host_makes_is_answered_without_a_word(self):
+        d = self.d
+        p = self.start_program()
+        service, path = self.item.split("/", 1)
+        menu_path = re.search(r'object path "([^"]*)"', self.item_property("Menu")).group(1)
+        said = Desk.log(p)
+        for on, method, args in self.HOST_CALLS:
+            with self.subTest(method=method, args=args):
+                r = d.run(["dbus-send", "--session", "--print-reply", "--dest=" + service,
+                           "/" + path if on == "item" else menu_path, method, *args], check=False)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertNotIn("Error", r.stdout + r.stderr)
+        # Qt says on standard error what it could not answer, after the reply.
+        time.sleep(0.5)
+        self.assertEqual(Desk.log(p)[len(said):], "")
+        self.assertEqual(d.client_windows(p.pid), [self.launcher], "none of them made or opened a window")
+
     def test_left_and_middle_click_do_nothing(self):
         d = self.d
         p = self.start_program()
