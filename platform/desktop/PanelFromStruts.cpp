@@ -34,23 +34,36 @@ Strips StripsOnScreen(const Rect& screen, int rootWidth, int rootHeight, const s
         if (const int from = rootHeight - s.bottom;
             s.bottom > 0 && from < screenBottom && Overlaps(s.bottomStartX, s.bottomEndX, screen.left, screen.width))
             k.bottom = std::max(k.bottom, screenBottom - std::max(from, screen.top));
-        // Some bars (i3bar) count their strut from the edge of the screen they
-        // are drawn on, not from the root's: where that screen stops short of
-        // the root's edge, the band misses the bar that the user sees.
+    }
+    // Some bars (i3bar) count their strut from the edge of the screen they
+    // are drawn on, not from the root's: where that screen stops short of
+    // the root's edge, the band misses the bar that the user sees.
+    return WiderAtEachEdge(k, PanelWindowsOnScreen(screen, struts));
+}
+
+Strips PanelWindowsOnScreen(const Rect& screen, const std::vector<Strut>& struts) {
+    Strips k;
+    const int screenRight = screen.left + screen.width, screenBottom = screen.top + screen.height;
+    for (const Strut& s : struts) {
         const Rect& w = s.window;
         if (w.width <= 0 || w.height <= 0) continue;
         const bool sharesColumns = w.left <= screen.right() && w.right() >= screen.left;
         const bool sharesRows = w.top <= screen.bottom() && w.bottom() >= screen.top;
-        if (s.bottom > 0 && sharesColumns && w.bottom() == screen.bottom() && w.top >= screen.top)
+        const bool thinAcross = 2 * w.height < screen.height, thinAlong = 2 * w.width < screen.width;
+        if (s.bottom > 0 && thinAcross && sharesColumns && w.bottom() == screen.bottom() && w.top >= screen.top)
             k.bottom = std::max(k.bottom, screenBottom - w.top);
-        if (s.top > 0 && sharesColumns && w.top == screen.top && w.bottom() <= screen.bottom())
+        if (s.top > 0 && thinAcross && sharesColumns && w.top == screen.top && w.bottom() <= screen.bottom())
             k.top = std::max(k.top, w.bottom() + 1 - screen.top);
-        if (s.right > 0 && sharesRows && w.right() == screen.right() && w.left >= screen.left)
+        if (s.right > 0 && thinAlong && sharesRows && w.right() == screen.right() && w.left >= screen.left)
             k.right = std::max(k.right, screenRight - w.left);
-        if (s.left > 0 && sharesRows && w.left == screen.left && w.right() <= screen.right())
+        if (s.left > 0 && thinAlong && sharesRows && w.left == screen.left && w.right() <= screen.right())
             k.left = std::max(k.left, w.right() + 1 - screen.left);
     }
     return k;
+}
+
+std::optional<Panel> PanelOnScreen(const Rect& screen, const Rect& workArea, const std::vector<Strut>& struts) {
+    return PanelBeside(screen, WiderAtEachEdge(StripsOutside(screen, workArea), PanelWindowsOnScreen(screen, struts)));
 }
 
 Strips StripsOutside(const Rect& screen, const Rect& workArea) {

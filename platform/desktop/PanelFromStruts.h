@@ -32,6 +32,17 @@ struct Strips {
 // against the same edge of this screen, what the window covers of it.
 Strips StripsOnScreen(const Rect& screen, int rootWidth, int rootHeight, const std::vector<Strut>& struts);
 
+// What the windows that hold a strut at an edge cover of `screen` where they
+// lie against that same edge of it. A panel may be drawn beyond its strut
+// (Plasma 6's floating panel: a 56 px window, a 40 px strut); a window as
+// deep as half the screen or more is no panel and counts for nothing.
+Strips PanelWindowsOnScreen(const Rect& screen, const std::vector<Strut>& struts);
+
+// The panel beside the bottom-right corner of one screen whose work area the
+// window manager gives: that area, widened where a panel's window reaches
+// further in than its strut.
+std::optional<Panel> PanelOnScreen(const Rect& screen, const Rect& workArea, const std::vector<Strut>& struts);
+
 // The strips a work area leaves at each edge of its screen.
 Strips StripsOutside(const Rect& screen, const Rect& workArea);
 

@@ -175,6 +175,81 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{"nothing kept", {}, std::nullopt},
         PanelCase{"strips that cover the screen leave no corner", {0, 400, 0, 400}, std::nullopt}));
 
+// One screen of 1024 x 768 whose window manager publishes a work area: the
+// panel the launcher sits beside, from that area and the panels' windows.
+const Rect kOne{0, 0, 1024, 768};
+
+struct OneScreenCase {
+    const char* what;
+    Rect workArea;
+    std::vector<Strut> struts;
+    std::optional<Panel> expect;
+};
+
+void PrintTo(const OneScreenCase& c, std::ostream* os) { *os << c.what; }
+
+class PanelOnScreenTest : public ::testing::TestWithParam<OneScreenCase> {};
+
+TEST_P(PanelOnScreenTest, KeepsTheLauncherOffWhatThePanelDraws) {
+    const OneScreenCase& c = GetParam();
+    const std::optional<Panel> got = desktop::PanelOnScreen(kOne, c.workArea, c.struts);
+    ASSERT_EQ(got.has_value(), c.expect.has_value()) << c.what;
+    if (!got) return;
+    EXPECT_EQ(got->edge, c.expect->edge) << c.what;
+    EXPECT_EQ(got->rect, c.expect->rect) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkAreaAndWindows, PanelOnScreenTest,
+    ::testing::Values(
+        // Plasma 6's floating panel: its strut keeps 40 rows, its window
+        // (panel, margin and shadow) 56.
+        OneScreenCase{"a floating panel drawn beyond its strut",
+                      Rect{0, 0, 1024, 728},
+                      {At(Bottom(40, 0, 1023, 768, 768), Rect{0, 712, 1024, 56})},
+                      Panel{3, Rect{0, 712, 1024, 56}}},
+        OneScreenCase{"a panel as deep as its strut (Plasma 5, tint2) as before",
+                      Rect{0, 0, 1024, 724},
+                      {At(Bottom(44, 0, 1023, 768, 768), Rect{0, 724, 1024, 44})},
+                      Panel{3, Rect{0, 724, 1024, 44}}},
+        OneScreenCase{"a work area that keeps more than the panel's window",
+                      Rect{0, 0, 1024, 700},
+                      {At(Bottom(30, 0, 1023, 768, 768), Rect{0, 738, 1024, 30})},
+                      Panel{3, Rect{0, 700, 1024, 68}}},
+        OneScreenCase{"a panel that floats clear of the edge keeps only the work area's strip",
+                      Rect{0, 0, 1024, 728},
+                      {At(Bottom(40, 0, 1023, 768, 768), Rect{0, 704, 1024, 56})},
+                      Panel{3, Rect{0, 728, 1024, 40}}},
+        OneScreenCase{"a window against the bottom with its strut at the top",
+                      Rect{0, 40, 1024, 728},
+                      {At(Top(40, 0, 1023, 0), Rect{0, 712, 1024, 56})},
+                      Panel{1, Rect{0, 0, 1024, 40}}},
+        OneScreenCase{"a top panel drawn beyond its strut leaves the corner to the bottom one",
+                      Rect{0, 40, 1024, 698},
+                      {At(Top(40, 0, 1023, 0), Rect{0, 0, 1024, 56}),
+                       At(Bottom(30, 0, 1023, 768, 768), Rect{0, 738, 1024, 30})},
+                      Panel{3, Rect{0, 738, 1024, 30}}},
+        OneScreenCase{"a right dock drawn beyond its strut",
+                      Rect{0, 0, 976, 768},
+                      {At(Right(48, 0, 767, 1024, 1024), Rect{964, 0, 60, 768})},
+                      Panel{2, Rect{964, 0, 60, 768}}},
+        // A window with a strut as deep as half the screen is no panel: it
+        // would leave the launcher no corner at all.
+        OneScreenCase{"a strut's window half the screen deep",
+                      Rect{0, 0, 1024, 728},
+                      {At(Bottom(40, 0, 1023, 768, 768), Rect{0, 384, 1024, 384})},
+                      Panel{3, Rect{0, 728, 1024, 40}}},
+        OneScreenCase{"a strut whose window is not known",
+                      Rect{0, 0, 1024, 728},
+                      {Bottom(40, 0, 1023, 768, 768)},
+                      Panel{3, Rect{0, 728, 1024, 40}}},
+        OneScreenCase{"a panel's window with no work area published",
+                      kOne,
+                      {At(Bottom(40, 0, 1023, 768, 768), Rect{0, 712, 1024, 56})},
+                      Panel{3, Rect{0, 712, 1024, 56}}},
+        OneScreenCase{"a work area and no panel window (Cinnamon)", Rect{0, 0, 1024, 728}, {}, Panel{3, Rect{0, 728, 1024, 40}}},
+        OneScreenCase{"nothing kept", kOne, {}, std::nullopt}));
+
 TEST(StripsOutside, AreTheScreenLessItsWorkArea) {
     EXPECT_EQ(desktop::StripsOutside(Rect{0, 0, 1024, 768}, Rect{0, 30, 1024, 708}), (Strips{0, 30, 0, 30}));
     EXPECT_EQ(desktop::StripsOutside(Rect{1280, 0, 1024, 768}, Rect{1280, 0, 984, 768}), (Strips{0, 0, 40, 0}));

@@ -61,7 +61,9 @@ std::optional<Panel> panel() {
     if (a == g && sway::running()) {
         if (auto area = sway::workArea(); area && g.contains(*area)) a = *area;
     }
-    if (a == g || a.isEmpty()) return std::nullopt;
+    if (a.isEmpty()) return std::nullopt;
+    if (c) return PanelOnScreen(ToRect(g), ToRect(a), ewmh::mappedStruts(c));
+    if (a == g) return std::nullopt;
     return PanelBeside(ToRect(g), StripsOutside(ToRect(g), ToRect(a)));
 }
 
