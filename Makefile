@@ -12,6 +12,8 @@
 # style.format fails on any difference).
 # make test-debian13: build and run the unit, integration, package, style and
 # end-to-end tests in a fresh Debian 13 root made by debootstrap (needs root).
+# make desktops-debian13: make desktops in that root, its desks installed
+# there; Debian 13's table in docs/desktops.md (ONLY=KIND,... for some desks).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -21,7 +23,7 @@ FUZZ_TEST_SECONDS ?= 5
 SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb deb-check screenshots fuzz soak clean test-debian13 format
+.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb deb-check screenshots fuzz soak clean test-debian13 desktops-debian13 format
 
 deps:
 	@scripts/install-deps.sh
@@ -58,7 +60,7 @@ test: build build-asan build-fuzz
 
 # RUNS=N: the scenario N times on each desk, and how many runs each step passed.
 desktops: build
-	@scripts/desktops.sh $(BUILD) $(if $(RUNS),--runs $(RUNS))
+	@scripts/desktops.sh $(BUILD) $(if $(ONLY),--only $(ONLY)) $(if $(RUNS),--runs $(RUNS))
 
 # Only the program's own dependencies; the package's times are the last commit's.
 deb: deps-package
@@ -90,6 +92,9 @@ format: deps
 
 test-debian13:
 	JOBS=$(JOBS) scripts/test-in-debian-root.sh trixie
+
+desktops-debian13:
+	JOBS=$(JOBS) scripts/test-in-debian-root.sh --desktops trixie $(if $(ONLY),--only $(ONLY)) $(if $(RUNS),--runs $(RUNS))
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -7,7 +7,7 @@
 # release once it is complete, and a root left half made is made again.
 #
 # With a COMMAND, runs it in the root as root (chroot, a clean environment,
-# in /), with proc, sys, dev, dev/pts and dev/shm mounted for the run and each
+# in /), the root bound on itself, with proc, sys, dev, dev/pts and dev/shm mounted for the run and each
 # --bind directory bound at ROOTDIR; everything mounted is unmounted after,
 # whatever the command's end. Runs on one root wait for each other (a lock
 # beside DIR), so two callers never share or pull away each other's mounts.
@@ -157,6 +157,9 @@ mount_at() { # TARGET, then mount's arguments
   mounted+=("$target")
 }
 unmount_all
+# The root a mount point of its own: unshare --mount (the Wayland desks'
+# namespaces) cannot change the propagation of a root that is none.
+mount_at "$root" --bind "$root"
 mount_at "$root/proc" -t proc proc
 mount_at "$root/sys" -t sysfs sysfs
 mount_at "$root/dev" --bind /dev

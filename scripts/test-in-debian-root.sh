@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # scripts/test-in-debian-root.sh RELEASE [CTEST_LABELS]
+# scripts/test-in-debian-root.sh --desktops RELEASE [DESKTOPS_ARGS...]
 #
 # Builds the program and runs its tests inside a minimal Debian root of
 # RELEASE (scripts/debian-root.sh), as a fresh machine of that release would:
@@ -7,14 +8,23 @@
 # `make build` builds, ctest runs the tests whose labels match CTEST_LABELS
 # (unit, integration, package, e2e and style unless told).
 #
+# With --desktops, the desktop matrix instead: the desks' packages installed
+# there (scripts/desktops.sh, only those --only names), the build, then the
+# runner, which writes that release's table into this tree's docs/desktops.md
+# (bound into the root). --install-only: the packages and the build, no run.
+#
 # The root is kept in DEBIAN_ROOTS (/var/cache/nimbet-roots) and reused, with
 # its build: a second run installs nothing and rebuilds only what changed.
 # The sources are the files git tracks, as they are in this working tree.
 # The host's /tmp is the root's /tmp, so that the end-to-end desks see the
 # display numbers the host's desks hold.
 set -euo pipefail
-release=${1:?usage: $0 RELEASE [CTEST_LABELS]}
-labels=${2:-unit|integration|package|e2e|style}
+desktops=0
+if [ "${1:-}" = --desktops ]; then desktops=1; shift; fi
+release=${1:?usage: $0 RELEASE [CTEST_LABELS] or $0 --desktops RELEASE [DESKTOPS_ARGS...]}
+shift
+labels=unit\|integration\|package\|e2e\|style
+if [ $desktops -eq 0 ]; then labels=${1:-$labels}; set --; fi
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
 root=${DEBIAN_ROOTS:-/var/cache/nimbet-roots}/$release
@@ -37,7 +47,9 @@ chmod 644 "$stage"
 start=$(date +%s)
 # ctest's exit status is the run's; the figures are printed either way.
 set +e
-$SUDO "$here/debian-root.sh" --bind /tmp:/tmp "$release" "$root" /bin/bash -c '
+binds=(--bind /tmp:/tmp)
+[ $desktops -eq 0 ] || binds+=(--bind "$src/docs:/work/docs")
+$SUDO "$here/debian-root.sh" "${binds[@]}" "$release" "$root" /bin/bash -c '
   set -euo pipefail
   mkdir -p /work/src /work/build
   changed=$(mktemp)
@@ -51,12 +63,18 @@ $SUDO "$here/debian-root.sh" --bind /tmp:/tmp "$release" "$root" /bin/bash -c '
   # As root, and from a fresh root without package lists: the install script
   # fetches them itself.
   scripts/install-deps.sh
+  [ '$desktops' -eq 0 ] || scripts/desktops.sh --install-only "$@"
   echo "== $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg-query -W -f="Qt \${Version}" libqt6core6t64 2>/dev/null || dpkg-query -W -f="Qt \${Version}" libqt6core6), $(g++ --version | head -n1)"
   make build BUILD=/work/build JOBS='"$jobs"'
+  if [ '$desktops' -eq 1 ]; then
+    [ "${1:-}" = --install-only ] || scripts/desktops.sh /work/build --out /work/docs/desktops.md "$@"
+    exit
+  fi
   cd /work/build
   ctest --output-on-failure -j'"$jobs"' -L "'"$labels"'" --repeat until-pass:2
-'
+' bash "$@"
 status=$?
 set -e
-echo "test-in-debian-root: $release, labels $labels: exit $status after $(( ($(date +%s) - start) / 60 )) min"
+what="labels $labels"; [ $desktops -eq 0 ] || what="desktops"
+echo "test-in-debian-root: $release, $what: exit $status after $(( ($(date +%s) - start) / 60 )) min"
 exit $status

@@ -1,22 +1,26 @@
 # The plasma desk: KDE Plasma as a Plasma session starts it here: kwin_x11
-# compositing with OpenGL, kded5 (its status-notifier watcher), plasmashell
-# with its default layout (a 44 px panel at the bottom: launcher, task
-# manager, system tray, clock) and xembedsniproxy (XEmbed icons into that
-# tray), on a session bus of the desk's own. The desktop's wallpaper is made
-# plain #808080. Only for make desktops (plasma-desktop is some 250
-# packages). Sourced by testdesk.sh.
+# compositing with OpenGL, kded (its status-notifier watcher: kded5 of
+# Plasma 5, kded6 of Plasma 6), plasmashell with its default layout (a panel
+# at the bottom: launcher, task manager, system tray, clock; Plasma 5.27's
+# 44 px, Plasma 6's a floating one, its window 56 px with a 40 px strut) and
+# xembedsniproxy (XEmbed icons into that tray), on a session bus of the
+# desk's own. The desktop's wallpaper is made plain #808080. Only for make
+# desktops (plasma-desktop is some 250 packages). Sourced by testdesk.sh.
 
 kind_panels="bottom"
 kind_daemons="xembed plasma kded kwin bus"
 kind_bus=1
 
+kded=kded5
+command -v kded6 >/dev/null && kded=kded6
+
 kind_tools() {
-  echo kwin_x11 kded5 plasmashell xembedsniproxy dbus-daemon dbus-send
+  echo kwin_x11 $kded plasmashell xembedsniproxy dbus-daemon dbus-send
 }
 
-# What a Plasma session tells its programs; kded5 loads its modules only in one.
+# What a Plasma session tells its programs; kded loads its modules only in one.
 plasma_env() {
-  export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 DESKTOP_SESSION=plasma
+  export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=${kded#kded} DESKTOP_SESSION=plasma
 }
 
 plain_wallpaper() {
@@ -45,7 +49,7 @@ kind_start() {
   plasma_env
   start_bus || fail_start "the session bus did not start"
   start_kwin
-  spawn kded kded5
-  WAIT=60 wait_bus_name org.kde.StatusNotifierWatcher || fail_start "kded5 offers no status-notifier watcher"
+  spawn kded $kded
+  WAIT=60 wait_bus_name org.kde.StatusNotifierWatcher || fail_start "$kded offers no status-notifier watcher"
   kind_start_panel || fail_start "plasmashell's panel, its strut or tray did not appear"
 }

@@ -4,6 +4,8 @@ the screen the panel takes, and which daemons it runs.
 
 A new kind is desks/KIND.sh and a class here, added to KINDS."""
 
+import shutil
+
 from .xwire import XError
 
 PANEL_PLACES = ("bottom", "top", "right")
@@ -70,6 +72,26 @@ class Kind:
         """The work area as the window manager publishes it (_NET_WORKAREA)."""
         values = x.cardinals(x.root, "_NET_WORKAREA")
         return tuple(values[:4]) if values and len(values) >= 4 else None
+
+    def launcher_area(self, x):
+        """The area whose bottom-right corner the launcher takes: the work
+        area, less what a panel's window covers of the screen beyond its
+        strut where it lies against the bottom or right edge (Plasma 6's
+        floating panel)."""
+        area = self.published_workarea(x)
+        if not area:
+            return area
+        ax, ay, aw, ah = area
+        for w in self.panel_windows(x):
+            try:
+                px, py, pw, ph = x.geometry(w)
+            except (XError, TypeError):
+                continue
+            if py + ph == x.height and 2 * ph < x.height and py < ay + ah:
+                ah = py - ay
+            elif px + pw == x.width and 2 * pw < x.width and px < ax + aw:
+                aw = px - ax
+        return ax, ay, aw, ah
 
 
 class Openbox(Kind):
@@ -166,19 +188,32 @@ class I3(Kind):
         return x.geometry(bar) if bar else None
 
 
+def plasma_version():
+    """5 or 6: Plasma 6 (Debian 13) runs kded6, Plasma 5 (Debian 12) kded5."""
+    return 6 if shutil.which("kded6") else 5
+
+
 class Plasma(Kind):
     """KDE Plasma on kwin_x11 (make desktops only): its panel is one of
-    plasmashell's windows, the dock among them; its tray draws the items."""
+    plasmashell's windows, the dock among them; its tray draws the items.
+    Plasma 5.27's panel keeps 44 px; Plasma 6's floats: its window is 56 px
+    high (the panel, its margin and shadow), its strut 40."""
     name = "plasma"
     panels = ("bottom",)
     daemons = ("bus", "kwin", "kded", "plasma", "xembed")
     panel_class = "plasmashell"
-    thickness = {"bottom": 44}
     session_bus = True
     status_notifier = True
-    # What a Plasma session tells the programs it starts.
-    program_env = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true", "KDE_SESSION_VERSION": "5",
-                   "DESKTOP_SESSION": "plasma"}
+
+    @property
+    def thickness(self):
+        return {"bottom": 40 if plasma_version() == 6 else 44}
+
+    @property
+    def program_env(self):
+        """What a Plasma session tells the programs it starts."""
+        return {"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true",
+                "KDE_SESSION_VERSION": str(plasma_version()), "DESKTOP_SESSION": "plasma"}
 
     def panel_window(self, x):
         for w in x.cardinals(x.root, "_NET_CLIENT_LIST") or []:

@@ -51,7 +51,10 @@ def main():
                 # Relative motion only (absolute needs a screen-cast stream, which
                 # needs PipeWire): first into the bottom-left corner, where mutter
                 # stops the pointer (the top-left one opens GNOME's overview).
-                call(path, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", (-10000.0, 10000.0)))
+                # mutter 48 drops the first motion after some 3 s without
+                # input: the corner is asked twice, the second one stopped there.
+                for _ in range(2):
+                    call(path, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", (-10000.0, 10000.0)))
                 call(path, SESSION, "NotifyPointerMotionRelative",
                      GLib.Variant("(dd)", (float(words[1]), float(words[2]))))
             elif words[0] == "shot":

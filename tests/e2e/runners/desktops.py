@@ -42,6 +42,33 @@ KEY_ROW = "window key held by another program"
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktops.md.in")
 BEGIN = "<!-- desktops:begin (written by make desktops) -->"
 END = "<!-- desktops:end -->"
+# Debian 12's matrix is the section above; another release's has a section
+# of its own after it, written by the same run inside a root of that release.
+FIRST_RELEASE = "12"
+RELEASE_TARGETS = {"13": "make desktops-debian13"}
+
+
+def markers(release=FIRST_RELEASE):
+    """The begin and end markers of a release's matrix section."""
+    if release == FIRST_RELEASE:
+        return BEGIN, END
+    return ("<!-- desktops-debian%s:begin (written by %s) -->" % (
+        release, RELEASE_TARGETS.get(release, "make desktops on Debian %s" % release)),
+        "<!-- desktops-debian%s:end -->" % release)
+
+
+def running_release():
+    """The Debian release this runs on ("12", "13"), from /etc/os-release."""
+    try:
+        with open("/etc/os-release") as f:
+            for line in f:
+                if line.startswith("VERSION_ID="):
+                    return line.split("=", 1)[1].strip().strip('"')
+    except OSError:
+        pass
+    return FIRST_RELEASE
+
+
 STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
          "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", FOCUS_ROW, "tray menu",
          "Exit", KEY_ROW, "two screens"]
@@ -100,15 +127,22 @@ class Scenario:
         wa = self.d._safe(kind.published_workarea) if kind else self.d.compositor_work_area()
         return wa or (0, 0) + self.d.screen
 
+    def launcher_area(self):
+        """The work area, less a panel's window drawn beyond its strut."""
+        kind = getattr(self.d, "kind", None)
+        return (self.d._safe(kind.launcher_area) if kind else None) or self.work_area()
+
     def placement(self):
-        x, y, w, h = self.work_area()
+        x, y, w, h = area = self.launcher_area()
         expected = (x + w - LAUNCHER_SIZE[0], y + h - LAUNCHER_SIZE[1]) + LAUNCHER_SIZE
         try:
             self.d.wait_for(lambda: self.d.geometry(self.launcher) == expected, 3)
         except TimeoutError:
             pass
         g = self.d.geometry(self.launcher)
-        return g == expected, "%s, corner of the work area %s" % (fmt(g), fmt((x, y, w, h)))
+        work = self.work_area()
+        beside = "" if tuple(area) == tuple(work) else " beside the panel's window (the work area %s)" % fmt(work)
+        return g == expected, "%s, corner of the work area %s%s" % (fmt(g), fmt(area), beside)
 
     def frameless(self):
         g, outer = self.d.geometry(self.launcher), self.d.outer_geometry(self.launcher)
@@ -351,6 +385,16 @@ class Scenario:
         return d.menu_inside(found) if hasattr(d, "menu_inside") else found
 
     def tray_menu(self):
+        ok, value = self.tray_menu_used()
+        # What the host asked of the item and its menu must all be answered:
+        # Qt says on standard error what it could not.
+        unanswered = [line.strip() for line in Desk.log(self.proc).splitlines()
+                      if "QDBusConnection" in line or "Could not find slot" in line]
+        if unanswered:
+            return False, "%s; standard error: %s" % (value, unanswered[0][:140])
+        return ok, value
+
+    def tray_menu_used(self):
         if getattr(self.d, "bar_icon", None) and self.d.bar and (
                 not isinstance(self.d, PanelTrayDesk) or self.d.status_items_of_if_watched(self.proc.pid)):
             return self.status_tray_menu()
@@ -553,14 +597,20 @@ WAYLAND_DESKS = [
     ("kwin_wayland + XWayland", "kwin_wayland", "kwin-wayland"),
     ("mutter + XWayland", "mutter", "mutter"),
     ("gnome-shell + AppIndicator + XWayland", "gnome-shell", "gnome-shell"),
+    ("KDE Plasma on Wayland (kwin_wayland + plasmashell + XWayland)", "plasma_wayland", "plasma-workspace"),
 ]
-# Desks run only when named with --only.
-OPT_IN = set()
+# Desks run only when named with --only: Plasma's Wayland session is
+# Plasma 6's (Debian 13), with kded6.
+OPT_IN = set() if shutil.which("kded6") else {"plasma_wayland"}
 
 GNOME_TRAY_EXTENSION = "ubuntu-appindicators@ubuntu.com"  # Debian's gnome-shell-extension-appindicator
 
 # A drag on a Wayland desk begins as a person's does, with a small motion.
 NUDGE = (1, 1)
+
+# What a Plasma session tells the programs it starts (Plasma 6).
+PLASMA_SESSION_ENV = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true", "KDE_SESSION_VERSION": "6",
+                      "DESKTOP_SESSION": "plasma"}
 
 # The bar that a Wayland desk runs, where Debian has one and it starts.
 BARS = {"sway": "waybar", "gnome-shell": "top bar"}
@@ -580,12 +630,8 @@ class PanelTrayDesk(Desk):
         if not panel:
             return None
         pixels = self.region(*panel)
-        hits = [(x, y) for y, row in enumerate(pixels) for x, p in enumerate(row)
-                if any(Desk.colour_near(p, c, 8) for c in self.ICON_COLOURS)]
-        if len(hits) < 20:
-            return None
-        xs, ys = [p[0] for p in hits], [p[1] for p in hits]
-        return panel[0] + min(xs), panel[1] + min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+        box = icon_box(pixels, self.ICON_COLOURS)
+        return box and (panel[0] + box[0], panel[1] + box[1], box[2], box[3])
 
     def compositor_click(self, x, y, button=1):
         self.click(x, y, button)
@@ -617,6 +663,58 @@ class PanelTrayDesk(Desk):
 PANEL_TRAYS = {"plasma", "mate", "cinnamon"}
 
 
+def keep_logs(d, shots):
+    """The desk's logs, the program's standard error among them, kept with its
+    pictures: the desk's state goes when it stops."""
+    import glob
+    if not d or not d.state:
+        return
+    where = os.path.join(shots, "logs")
+    os.makedirs(where, exist_ok=True)
+    for f in glob.glob(os.path.join(d.state, "*.log")):
+        try:
+            shutil.copy(f, where)
+        except OSError:
+            pass
+
+
+def icon_box(pixels, colours, gap=3, largest=64):
+    """The box (x, y, w, h) of the program's icon in a picture of a panel:
+    a patch of pixels of its colours (near ones joined across `gap`) that
+    holds each of them, no bigger than an icon; None when there is none.
+    Another of the panel's items in one of those colours (Plasma 6's clock
+    and its highlights are blue) is not taken for it, nor joined to it."""
+    at = {}
+    for y, row in enumerate(pixels):
+        for x, p in enumerate(row):
+            for i, c in enumerate(colours):
+                if Desk.colour_near(p, c, 8):
+                    at[(x, y)] = i
+                    break
+    seen, best = set(), None
+    for start in at:
+        if start in seen:
+            continue
+        seen.add(start)
+        patch, todo = [start], [start]
+        while todo:
+            x, y = todo.pop()
+            for dx in range(-gap, gap + 1):
+                for dy in range(-gap, gap + 1):
+                    q = (x + dx, y + dy)
+                    if q in at and q not in seen:
+                        seen.add(q)
+                        patch.append(q)
+                        todo.append(q)
+        xs, ys = [p[0] for p in patch], [p[1] for p in patch]
+        w, h = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+        if len(patch) < 20 or w > largest or h > largest or len({at[p] for p in patch}) < len(colours):
+            continue
+        if best is None or len(patch) > best[0]:
+            best = (len(patch), (min(xs), min(ys), w, h))
+    return best and best[1]
+
+
 def run_x11(kind, shots):
     # A desk may miss its start under load (kwin takes long): a second try.
     for attempt in (1, 2):
@@ -630,6 +728,7 @@ def run_x11(kind, shots):
         results = Scenario(d, shots).run()
         results[KEY_ROW] = key_held(d, shots)
     finally:
+        keep_logs(d, shots)
         d.stop()
     results["two screens"] = two_screens(kind, shots)
     return results
@@ -772,6 +871,7 @@ def two_screens(kind, shots):
     except Exception as e:  # a failed step is a measured result
         return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:120] if str(e) else "")}
     finally:
+        keep_logs(d, shots + "-two-screens")
         d.stop()
 
 
@@ -812,6 +912,7 @@ class WaylandDesk(Desk):
             return ["dbus-run-session", "--", "gnome-shell", "--wayland", "--headless", "--virtual-monitor",
                     "1024x768"], {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                                   "XDG_SESSION_TYPE": "wayland"}
+        # kwin_wayland, also under plasmashell: Plasma's Wayland session.
         copy = os.path.join(home, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), copy)
         return ["dbus-run-session", "--", copy, "--virtual", "--xwayland", "--no-lockscreen", "--no-kactivities",
@@ -834,10 +935,10 @@ class WaylandDesk(Desk):
         self.runtime = runtime
         cmd, extra = self.command(home)
         bus = None
-        if self.compositor_name in ("mutter", "gnome-shell"):
+        if self.compositor_name in ("mutter", "gnome-shell", "plasma_wayland"):
             # A bus of the desk's own, as nobody, so that the tests reach
             # mutter's remote-desktop interface on it (and the program, run
-            # as root, the shell's tray).
+            # as root, the shell's tray, or Plasma's).
             bus = "unix:path=" + os.path.join(runtime, "bus")
             cmd = cmd[cmd.index("--") + 1:]
             with open(os.path.join(home, "bus.conf"), "w") as f:
@@ -851,7 +952,11 @@ class WaylandDesk(Desk):
             for d in ("/run/dbus", "/run/systemd"):
                 os.makedirs(d, exist_ok=True)
                 subprocess.run(["mount", "-t", "tmpfs", "tmpfs", d], check=True)
-            subprocess.run(["dbus-daemon", "--system", "--fork"], check=True)
+            # Not forked: the desk's stop ends it, and in its process group
+            # what it started (colord, accounts-daemon, polkitd).
+            self.helpers.append(subprocess.Popen(["dbus-daemon", "--system", "--nofork"], stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL, start_new_session=True))
+            wait_for_files("/run/dbus/system_bus_socket", 20)
         for root, dirs, files in os.walk(home):
             for n in dirs + files + ["."]:
                 os.chown(os.path.join(root, n), 65534, 65534)
@@ -877,9 +982,11 @@ class WaylandDesk(Desk):
         if self.compositor_name == "sway":
             # As sway hands it to the programs it starts.
             self.env["SWAYSOCK"] = wait_for_files(os.path.join(runtime, "sway-ipc.*.sock"), 20)[0]
-        if self.compositor_name == "gnome-shell":
+        if self.compositor_name in ("gnome-shell", "plasma_wayland"):
             self.bus = bus
             self.env["DBUS_SESSION_BUS_ADDRESS"] = bus
+        if self.compositor_name == "plasma_wayland":
+            self.env.update(PLASMA_SESSION_ENV)
         if self.compositor_name in ("mutter", "gnome-shell"):
             # mutter's XWayland wants its cookie.
             self.env["XAUTHORITY"] = env["XAUTHORITY"] = wait_for_files(
@@ -893,6 +1000,8 @@ class WaylandDesk(Desk):
         desk.wait_for(lambda: wm_ready(self.x), 30, what="the window manager")
         if self.bar == "waybar":
             self.start_waybar(home, runtime)
+        if self.compositor_name == "plasma_wayland":
+            self.start_plasma(env, home)
         if self.compositor_name == "mutter":
             self.pointer()  # its input device made before the first click
         if self.bar:
@@ -947,6 +1056,27 @@ class WaylandDesk(Desk):
             if self.pointer_seen_at(x, y) or self.compositor_name != "gnome-shell" or not self.overview_shown():
                 return
 
+    def start_plasma(self, env, home):
+        """kded6 (the status-notifier watcher) and plasmashell on the
+        compositor's Wayland socket and the desk's bus, as a Plasma session
+        starts them, as nobody."""
+        plasma = dict(env, DISPLAY=self.display, WAYLAND_DISPLAY=wayland_input.wayland_socket(self.runtime),
+                      QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland", **PLASMA_SESSION_ENV)
+        nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        for name, cmd in (("kded", ["kded6"]), ("plasmashell", ["plasmashell", "--no-respawn"])):
+            self.helpers.append(subprocess.Popen(nobody + cmd, env=plasma,
+                                                 stdout=open(os.path.join(home, name + ".log"), "w"),
+                                                 stderr=subprocess.STDOUT, start_new_session=True))
+            want = {"kded": "org.kde.StatusNotifierWatcher", "plasmashell": "org.kde.plasmashell"}[name]
+
+            def owned(want=want):
+                try:
+                    return want in self.dbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus.ListNames")
+                except subprocess.SubprocessError:
+                    return False
+            desk.wait_for(owned, 120, what="%s on the desk's bus" % want)
+
     def start_waybar(self, home, runtime):
         """waybar at the bottom, 30 px, its tray (a status-notifier watcher
         and host of its own) on a session bus of the desk's own. Root's
@@ -990,7 +1120,7 @@ class WaylandDesk(Desk):
                 self._pointer = wayland_input.MutterPointer(
                     self.compositor_env, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
                     height=self.screen[1])
-            elif self.compositor_name == "kwin_wayland":
+            elif self.compositor_name in ("kwin_wayland", "plasma_wayland"):
                 self._pointer = wayland_input.KwinFakeInput(sock)
             else:
                 self._pointer = wayland_input.MutterPointer(
@@ -1168,11 +1298,9 @@ def wayland_inside(compositor, out):
     except Exception as e:  # reported in the matrix
         results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, e)}}
     finally:
-        d.stop()
         # The desk's /tmp goes with the namespace: its logs are kept with the pictures.
-        for name in ("compositor.log", "waybar.log"):
-            if d.state and os.path.exists(os.path.join(d.state, name)):
-                shutil.copy(os.path.join(d.state, name), shots)
+        keep_logs(d, shots)
+        d.stop()
     with open(out, "w") as f:
         json.dump(results, f)
 
@@ -1188,7 +1316,9 @@ def run_wayland(compositor, shots):
     if hidden:
         return {"start": {"ok": False, "value": "not run: a Wayland desk has a /tmp of its own, and %s lies under /tmp "
                           "(run it from a checkout and a build outside /tmp)" % hidden[0]}}
-    r = subprocess.run(["unshare", "--mount", "--net", "--fork", "sh", "-c",
+    # A process namespace of its own too: whatever the desk leaves running
+    # (services its buses started) ends with it.
+    r = subprocess.run(["unshare", "--mount", "--net", "--pid", "--mount-proc", "--fork", "sh", "-c",
                         "mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$1\" --wayland-inside \"$2\" \"$3\"",
                         sys.executable, os.path.abspath(__file__), compositor, out],
                        env=dict(os.environ, PYTHONPATH=desk.E2E), capture_output=True, text=True, timeout=600)
@@ -1261,13 +1391,14 @@ def merge_columns(kept, ran):
     return [(name, merged[name]) for name in order if name in merged]
 
 
-def kept_columns(text):
-    """The columns of the matrix already in the document: (name, {row:
-    cell}), with the runs row filled in from the date of that matrix where it
-    has none; and its versions, by package."""
-    if BEGIN not in text or END not in text:
+def kept_columns(text, release=FIRST_RELEASE):
+    """The columns of the release's matrix already in the document: (name,
+    {row: cell}), with the runs row filled in from the date of that matrix
+    where it has none; and its versions, by package."""
+    begin, end = markers(release)
+    if begin not in text or end not in text:
         return [], {}
-    section = text[text.index(BEGIN):text.index(END)]
+    section = text[text.index(begin):text.index(end)]
     measured = re.search(r"Measured on ([^;]*?) by", section)
     columns, versions = [], {}
     rows = [line for line in section.splitlines() if line.startswith("| ")]
@@ -1287,9 +1418,11 @@ def kept_columns(text):
     return columns, versions
 
 
-def template_lines():
+def template_lines(release=FIRST_RELEASE):
     """The matrix section's template from its begin marker on, each line
-    that starts with two spaces joined to the one before it."""
+    that starts with two spaces joined to the one before it. Another
+    release's section has its own markers and heading, and refers to the
+    first one's notes on how to read it."""
     lines = []
     with open(TEMPLATE, encoding="utf-8") as f:
         for line in f.read().splitlines():
@@ -1297,24 +1430,37 @@ def template_lines():
                 lines[-1] += " " + line[2:]
             else:
                 lines.append(line)
-    return lines[lines.index(BEGIN):]
+    lines = lines[lines.index(BEGIN):]
+    if release == FIRST_RELEASE:
+        return lines
+    begin, end = markers(release)
+    notes = lines.index("How to read it:")
+    return ([begin] + [("## Desktop matrix, Debian %s" % release) if line == "## Desktop matrix" else line
+                       for line in lines[1:notes]]
+            + ["How to read it: as the Debian %s matrix above; what differs on Debian %s is in its own notes "
+               "below." % (FIRST_RELEASE, release), "", end])
 
 
-def matrix(columns, versions, command):
+def matrix(columns, versions, command, release=FIRST_RELEASE):
     table = ["| step | " + " | ".join(name for name, _ in columns) + " |", "|---" * (len(columns) + 1) + "|",
              "| %s | %s |" % (RUNS_ROW, " | ".join(res.get(RUNS_ROW, "") for _, res in columns))]
     for s in STEPS:
         table.append("| %s | %s |" % (s, " | ".join(mark(res.get(s)) for _, res in columns)))
     debian = open("/etc/debian_version").read().strip() if os.path.exists("/etc/debian_version") else "?"
-    return string.Template("\n".join(template_lines()) + "\n").substitute(
+    return string.Template("\n".join(template_lines(release)) + "\n").substitute(
         measured=time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), command=command, machine=platform.machine(),
         debian=debian, cores=os.cpu_count(), table="\n".join(table), versions="; ".join(versions))
 
 
-def write_doc(path, section):
+def write_doc(path, section, release=FIRST_RELEASE):
     text = open(path).read() if os.path.exists(path) else "# Desktops\n\n"
-    if BEGIN in text and END in text:
-        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END) + 1:]
+    begin, end = markers(release)
+    if begin in text and end in text:
+        text = text[:text.index(begin)] + section + text[text.index(end) + len(end) + 1:]
+    elif release != FIRST_RELEASE and END in text:
+        # Right after the first release's matrix.
+        at = text.index(END) + len(END) + 1
+        text = text[:at] + "\n" + section + text[at:]
     else:
         text = text.rstrip("\n") + "\n\n" + section
     with open(path, "w") as f:
@@ -1328,6 +1474,9 @@ def main(argv):
     only, runs = None, 1
     out = os.path.join(desk.REPO, "docs", "desktops.md")
     command = " ".join(["tests/e2e/runners/desktops.py"] + argv) if argv else "make desktops"
+    # The make target that ran it inside another release's root names itself.
+    command = os.environ.get("NIMBET_DESKTOPS_COMMAND") or command
+    release = running_release()
     while argv:
         if argv[0] == "--only":
             only, argv = set(argv[1].split(",")), argv[2:]
@@ -1377,18 +1526,20 @@ def main(argv):
         if package_version(package) and package_version("xwayland"):
             columns.append((name, each_run(name, lambda where: run_wayland(compositor, where))))
             versions += ["%s %s" % (package, package_version(package)), "xwayland %s" % package_version("xwayland")]
-            extra = {"sway": "waybar", "gnome-shell": "gnome-shell-extension-appindicator"}.get(compositor)
+            extra = {"sway": "waybar", "gnome-shell": "gnome-shell-extension-appindicator",
+                     "plasma_wayland": "kwin-wayland"}.get(compositor)
             if extra:
                 versions.append("%s %s" % (extra, package_version(extra)))
         else:
             columns.append((name, {"start": {"ok": False, "value": "not installed: " + package}}))
     versions = list(dict.fromkeys(versions))
-    versions += ["Xvfb %s" % package_version("xvfb"), "Qt %s" % package_version("libqt6gui6")]
+    versions += ["Xvfb %s" % package_version("xvfb"),
+                 "Qt %s" % (package_version("libqt6gui6") or package_version("libqt6gui6t64"))]
     ran = columns
-    kept, kept_versions = kept_columns(open(out).read() if os.path.exists(out) else "")
+    kept, kept_versions = kept_columns(open(out).read() if os.path.exists(out) else "", release)
     columns = merge_columns(kept, columns)
     versions = ["%s %s" % kv for kv in dict(kept_versions, **dict(v.split(" ", 1) for v in versions)).items()]
-    write_doc(out, matrix(columns, versions, command))
+    write_doc(out, matrix(columns, versions, command, release), release)
     print("desktops: %s written; screenshots in %s" % (out, shots))
     for name, res in ran:
         bad = [s for s in STEPS if s in res and res[s]["ok"] is False]

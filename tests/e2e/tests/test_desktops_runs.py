@@ -102,5 +102,65 @@ class KeptColumnsTest(unittest.TestCase):
         self.assertEqual(versions, {"i3-wm": "4.22-2", "Qt": "6.4.2"})
 
 
+class ReleasesTest(unittest.TestCase):
+    def test_each_release_keeps_its_own_table(self):
+        twelve = [("openbox + tint2", {"start": ok("on 12"), "runs": "1, then"})]
+        thirteen = [("openbox + tint2", {"start": bad("on 13"), "runs": "1, now"})]
+        with tempfile.TemporaryDirectory() as d:
+            doc = os.path.join(d, "desktops.md")
+            with open(doc, "w") as f:
+                f.write("# Desktops\n\n" + desktops.BEGIN + "\nold\n" + desktops.END + "\n\n## Tray menus\n")
+            write_doc(doc, matrix(twelve, ["openbox 3.6.1-10"], "make desktops"))
+            write_doc(doc, matrix(thirteen, ["openbox 3.6.1-12"], "make desktops-debian13", "13"), "13")
+            # Written again: in its place, once.
+            write_doc(doc, matrix(thirteen, ["openbox 3.6.1-12"], "make desktops-debian13", "13"), "13")
+            text = read(doc)
+        begin13, end13 = desktops.markers("13")
+        self.assertEqual((text.count(begin13), text.count(desktops.BEGIN)), (1, 1))
+        self.assertLess(text.index(desktops.END), text.index(begin13))
+        self.assertLess(text.index(end13), text.index("## Tray menus"))
+        cases = [
+            # release, the start cell, the versions
+            ("12", "✔ on 12", {"openbox": "3.6.1-10"}),
+            ("13", "✗ on 13", {"openbox": "3.6.1-12"}),
+        ]
+        for release, cell, versions in cases:
+            with self.subTest(release=release):
+                kept, kept_versions = kept_columns(text, release)
+                self.assertEqual(kept[0][1]["start"], cell)
+                self.assertEqual(kept_versions, versions)
+        self.assertIn("## Desktop matrix, Debian 13", text)
+        self.assertEqual(text.count("## Desktop matrix\n"), 1)
+
+
+class IconBoxTest(unittest.TestCase):
+    NOTE, BLUE, PANEL = (255, 255, 128), (0, 0, 255), (40, 40, 48)
+
+    def panel(self, *patches):
+        """A 120 x 20 panel picture with (x, y, w, h, colour) patches painted on it."""
+        rows = [[self.PANEL] * 120 for _ in range(20)]
+        for x, y, w, h, colour in patches:
+            for j in range(y, y + h):
+                for i in range(x, x + w):
+                    rows[j][i] = colour
+        return rows
+
+    def test_the_icon_is_the_patch_of_both_its_colours(self):
+        colours = (self.NOTE, self.BLUE)
+        icon = [(90, 2, 16, 16, self.BLUE), (93, 5, 10, 10, self.NOTE)]
+        cases = [
+            ("the icon alone", icon, (90, 2, 16, 16)),
+            # Plasma 6: a clock, or a highlight, in the launcher's blue.
+            ("a blue clock beside it", icon + [(10, 4, 30, 12, self.BLUE)], (90, 2, 16, 16)),
+            ("a yellow item far from it", icon + [(10, 4, 12, 12, self.NOTE)], (90, 2, 16, 16)),
+            ("only the blue clock", [(10, 4, 30, 12, self.BLUE)], None),
+            ("a patch of both colours wider than an icon", [(0, 0, 120, 20, self.BLUE), (5, 5, 5, 5, self.NOTE)], None),
+            ("a few pixels only", [(50, 5, 3, 3, self.BLUE), (53, 5, 3, 3, self.NOTE)], None),
+        ]
+        for what, patches, box in cases:
+            with self.subTest(what):
+                self.assertEqual(desktops.icon_box(self.panel(*patches), colours), box)
+
+
 if __name__ == "__main__":
     unittest.main()
