@@ -224,11 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Rect{0, 40, 1024, 728},
                       {At(Top(40, 0, 1023, 0), Rect{0, 712, 1024, 56})},
                       Panel{1, Rect{0, 0, 1024, 40}}},
-        OneScreenCase{"a top panel drawn beyond its strut leaves the corner to the bottom one",
-                      Rect{0, 40, 1024, 698},
-                      {At(Top(40, 0, 1023, 0), Rect{0, 0, 1024, 56}),
-                       At(Bottom(30, 0, 1023, 768, 768), Rect{0, 738, 1024, 30})},
-                      Panel{3, Rect{0, 738, 1024, 30}}},
+        OneScreenCase{
+            "a top panel drawn beyond its strut leaves the corner to the bottom one",
+            Rect{0, 40, 1024, 698},
+            {At(Top(40, 0, 1023, 0), Rect{0, 0, 1024, 56}), At(Bottom(30, 0, 1023, 768, 768), Rect{0, 738, 1024, 30})},
+            Panel{3, Rect{0, 738, 1024, 30}}},
         OneScreenCase{"a right dock drawn beyond its strut",
                       Rect{0, 0, 976, 768},
                       {At(Right(48, 0, 767, 1024, 1024), Rect{964, 0, 60, 768})},
@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                       kOne,
                       {At(Bottom(40, 0, 1023, 768, 768), Rect{0, 712, 1024, 56})},
                       Panel{3, Rect{0, 712, 1024, 56}}},
-        OneScreenCase{"a work area and no panel window (Cinnamon)", Rect{0, 0, 1024, 728}, {}, Panel{3, Rect{0, 728, 1024, 40}}},
+        OneScreenCase{
+            "a work area and no panel window (Cinnamon)", Rect{0, 0, 1024, 728}, {}, Panel{3, Rect{0, 728, 1024, 40}}},
         OneScreenCase{"nothing kept", kOne, {}, std::nullopt}));
 
 TEST(StripsOutside, AreTheScreenLessItsWorkArea) {
