@@ -49,14 +49,24 @@ build-fuzz: deps
 run: build
 	@scripts/run.sh $(BUILD)/nimbet-note
 
+# Every test that needed a second try, named at the end of make test (and when it fails).
+RETRIES = $(abspath $(BUILD))/second-tries.txt
+retries_noted = scripts/ctest-retries.py $(1) >> $(RETRIES); [ $$rc = 0 ] || { scripts/ctest-retries.py --report $(RETRIES); exit $$rc; }
+
 test: build build-asan build-fuzz
-	# A real desktop can stall under load: an end-to-end test gets one more try.
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:2
+	@rm -f $(RETRIES)
+	# A real desktop can stall under load: an end-to-end test gets one more try,
+	# and each second try is named at the end.
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:2; rc=$$?; cd $(CURDIR); \
+	  $(call retries_noted,$(BUILD))
 	# Leaks are checked; tests/lsan.supp names the libraries left out, and why.
 	# The leak check's desk gets one more try, as the end-to-end tests do.
 	cd $(ASAN_BUILD) && export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 && \
-	  ctest --output-on-failure -j$(JOBS) -L 'unit|integration' && ctest --output-on-failure -L leak --repeat until-pass:2
+	  ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
+	cd $(ASAN_BUILD) && export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 && \
+	  ctest --output-on-failure -L leak --repeat until-pass:2; rc=$$?; cd $(CURDIR); $(call retries_noted,$(ASAN_BUILD))
 	@tests/fuzz/run.sh $(FUZZ_BUILD) seconds $(FUZZ_TEST_SECONDS)
+	@scripts/ctest-retries.py --report $(RETRIES)
 
 # RUNS=N: the scenario N times on each desk, and how many runs each step passed.
 desktops: build
