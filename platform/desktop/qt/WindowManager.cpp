@@ -294,6 +294,25 @@ void WindowManager::onExposed(QWindow* handle) {
         h.raiseWhenExposed = false;
         if (xcb_connection_t* c = xcb()) raiseWithoutFocus(c, nativeOf(w));
     }
+    if (h.stateCheckWhenExposed) {
+        h.stateCheckWhenExposed = false;
+        askStateAgainIfDropped(w, h);
+    }
+}
+
+// A window manager still letting go of the window after its last hide when
+// the show wrote the state erases that state as it does, and manages the
+// window anew without it (openbox under load): once the window is mapped, what
+// is missing is asked for.
+void WindowManager::askStateAgainIfDropped(QWidget* w, const WindowHints& h) {
+    xcb_connection_t* c = xcb();
+    if (!c) return;
+    const Atoms& a = atoms(c);
+    const xcb_window_t win = nativeOf(w);
+    const std::vector<xcb_atom_t> state = readAtomList(c, win, a.state);
+    auto has = [&state](xcb_atom_t atom) { return std::find(state.begin(), state.end(), atom) != state.end(); };
+    if (has(a.skipTaskbar) != h.skipTaskbar) requestState(c, a, win, h.skipTaskbar, a.skipTaskbar, a.skipPager);
+    if (h.above && has(a.above) != *h.above) requestState(c, a, win, *h.above, a.above, XCB_ATOM_NONE);
 }
 
 void WindowManager::onActivated(QWidget* w) {
@@ -309,7 +328,10 @@ void WindowManager::onActivated(QWidget* w) {
 void WindowManager::onShown(QWidget* w) {
     hints_[w].opacityRewritten = false;
     sway_.shown(w);  // a window shown again is taken anew
-    if (xcb() && !mapped(w)) sizeHold_.hold(w);
+    if (xcb() && !mapped(w)) {
+        sizeHold_.hold(w);
+        hints_[w].stateCheckWhenExposed = true;
+    }
     applyHints(w, !mapped(w));
 }
 

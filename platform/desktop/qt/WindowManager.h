@@ -54,6 +54,7 @@ private:
         bool opacityRewritten = false;  // written again since the window was last shown
         bool attention = false;   // asked for, until the window is activated
         bool raiseWhenExposed = false;  // raised once the window manager has mapped it
+        bool stateCheckWhenExposed = false;  // shown again: its state looked at once mapped
     };
 
     WindowHints& hintsFor(QWidget* window);
@@ -68,6 +69,7 @@ private:
     void onActivated(QWidget* window);
     void onShown(QWidget* window);
     void onNativeWindowMade(QWidget* window);
+    void askStateAgainIfDropped(QWidget* window, const WindowHints& hints);
 
     void rewriteOpacitySoon(QWidget* window);
     static constexpr int kOpacityAgainMs = 500;

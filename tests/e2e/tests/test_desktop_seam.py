@@ -126,6 +126,27 @@ class WindowManagerHints(SeamTest):
         self.assertEqual(int(p.ask("winid")), w)
         self.assertTrue(SKIP <= self.state(w))
 
+    def test_keep_above_and_skip_taskbar_kept_over_a_show_the_window_manager_is_behind_on(self):
+        # Under load the window manager may handle the hide (erasing the
+        # window's state as it lets go of it) after the show has written the
+        # state and asked for the map: stopped here, it does so every time.
+        p, w = self.window()
+        p.ask("above", 1)
+        self.d.wait_for(lambda: ABOVE in self.state(w), what="keep-above, now %s" % self.state(w))
+        with open(os.path.join(self.d.state, "openbox.pid")) as f:
+            wm = int(f.read())
+        os.killpg(wm, signal.SIGSTOP)
+        try:
+            p.ask("hide")
+            self.d.wait_for(lambda: not self.d.mapped(w), what="hidden")
+            p.ask("show")
+        finally:
+            os.killpg(wm, signal.SIGCONT)
+        self.d.wait_for(lambda: self.d.mapped(w) and w in self.d.client_list(), what="managed again")
+        self.d.wait_for(lambda: ABOVE in self.state(w) and SKIP <= self.state(w),
+                        what="keep-above and skip-taskbar after the show, now %s" % self.state(w))
+        self.assertEqual(self.d.windows(p.pid), [w])
+
     def test_keep_above_asked_before_the_first_map(self):
         p, w = self.window(before_show=[("above", 1)])
         self.d.wait_for(lambda: ABOVE in self.state(w), what="keep-above, now %s" % self.state(w))
