@@ -260,18 +260,44 @@ class NotesTest(desk.DeskTest):
 
     def hide_till(self, note, lead, between):
         """Set "Remind At" lead seconds ahead, hide the note, run between();
-        return the reminder's moment, or None when it came too soon."""
+        return the reminder's moment, or None when it came too soon. Then
+        late_note_back(note) says whether the note is shown again (a reminder
+        can fire on a shown note, which only closes its panel)."""
         self.press_title_button(note, REMINDERS)
         self.d.wait_for(lambda: self.panel_shown(note), 5, what="the reminder panel shown")
         moment = math.ceil(time.time()) + lead
+        self.late_moment = moment
         self.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
         self.panel_click(note, OPTION2)
         self.panel_click(note, LABEL4, dx=5, dy=5)
         self.d.wait_for(lambda: not self.panel_shown(note), 5, what="the reminder panel closed")
+        # Hidden only well before its second: a note hidden after its reminder
+        # fired stays hidden for good (a tick is never made up for).
+        if time.time() > moment - 1:
+            return None
         self.press_title_button(note, HIDE)
-        self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
+        try:
+            self.d.wait_for(lambda: not self.d.mapped(note), 5, what="the note hidden")
+        except TimeoutError:
+            if time.time() < moment:
+                raise
+            return None  # hidden and shown again by its reminder before the first look
         between()
         return moment if time.time() < moment - 0.5 else None
+
+    def late_note_back(self, note):
+        """After hide_till came too soon: True once the note is shown again,
+        False when its hide crossed its reminder's second on a loaded machine
+        (hidden for good: past that second and a margin nothing fires it)."""
+        try:
+            self.d.wait_for(lambda: self.d.mapped(note), max(0, self.late_moment + 5 - time.time()),
+                            what="the note back from a reminder due too soon")
+        except TimeoutError:
+            return False
+        # A pause past the reminder's second, so that a note never hidden is
+        # not fired at (its panel closed, its reminder switched off) in the next try.
+        time.sleep(max(0, self.late_moment + 2 - time.time()))
+        return True
 
     def screenshot(self, name, window=None):
         """Save the screen, or a window's rectangle with a margin, into the

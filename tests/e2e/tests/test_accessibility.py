@@ -233,8 +233,9 @@ class Accessibility(NotesTest):
             moment = self.hide_till(note, lead, lambda: self.click_launcher((1320, 480, 2415, 1095)))
             if moment:
                 break
-            # Hidden too late: it comes back first, and is tried again further ahead.
-            self.d.wait_for(lambda: self.d.mapped(note), lead + 10, what="the note back from a reminder due too soon")
+            # Too late: tried again further ahead, on a new note if this one is hidden for good.
+            if not self.late_note_back(note):
+                note = self.create_note()
         else:
             self.fail("could not hide the note before its reminder was due")
         self.d.wait_for(lambda: self.d.active_window() == self.launcher, 5, what="the launcher active")

@@ -32,17 +32,21 @@ class HideKeepsPlace(NotesTest):
         cases = [("nothing between", lambda: None), ("openbox restarted", self.restart_openbox)]
         for name, between in cases:
             with self.subTest(between=name):
-                note = self.create_note()
-                x0, y0, w, h = self.d.geometry(note)
-                sx, sy = self.client_point(note, 6, 60)
-                self.d.drag(sx, sy, sx + LEFT_AT[0] - x0, sy + LEFT_AT[1] - y0, steps=8)
-                self.wait_geometry(note, LEFT_AT + (w, h), "dragged")
+                note = None
                 for lead in LEADS:
+                    if note is None:
+                        note = self.create_note()
+                        x0, y0, w, h = self.d.geometry(note)
+                        sx, sy = self.client_point(note, 6, 60)
+                        self.d.drag(sx, sy, sx + LEFT_AT[0] - x0, sy + LEFT_AT[1] - y0, steps=8)
+                        self.wait_geometry(note, LEFT_AT + (w, h), "dragged")
                     moment = self.hide_till(note, lead, between)
                     if moment:
                         break
-                    # Hidden too late: bring it back and try a longer lead.
-                    self.d.wait_for(lambda: self.d.mapped(note), 20, what="the note back")
+                    # Too late: tried again with a longer lead once it is back, or
+                    # on a new note if this one is hidden for good.
+                    if not self.late_note_back(note):
+                        note = None
                 else:
                     self.fail("could not hide the note before its reminder was due")
                 self.d.wait_for(lambda: self.d.mapped(note), moment - time.time() + 5, what="the note back")

@@ -6,13 +6,10 @@ synthesizer on the desk every utterance still goes there), where the focus
 goes when a window goes, and a note brought back by its reminder spoken and
 reached by the program's window key."""
 
-import functools
 import os
 import pty
 import re
 import shutil
-import subprocess
-import sys
 import termios
 import threading
 import time
@@ -21,31 +18,9 @@ import unittest
 from harness import desk
 from harness.desk import Desk
 from harness.notes import BUS_LAUNCHER, NotesTest, start_accessibility_bus
+from harness.orca import ORCA, alone_prefix
 
-ORCA = "/usr/bin/orca"
 WINDOW_KEY = "ctrl+alt+n"
-
-# Orca refuses to start while any other process named orca runs for the same
-# user (it looks with pgrep), so two desks' Orcas, or the user's own, would
-# collide. In a process-id namespace of its own it sees only its own desk's.
-ALONE = [
-    ["unshare", "--pid", "--mount-proc", "--kill-child"],
-    ["unshare", "--map-root-user", "--pid", "--mount-proc", "--kill-child"],  # without root
-]
-
-
-@functools.lru_cache(maxsize=None)
-def alone_prefix():
-    """The first way of running Orca alone that works here, or none (with a
-    word on standard error) when none does."""
-    for prefix in ALONE:
-        try:
-            if subprocess.run(prefix + ["true"], capture_output=True, timeout=10).returncode == 0:
-                return tuple(prefix)
-        except (OSError, subprocess.TimeoutExpired):
-            pass
-    sys.stderr.write("no process-id namespace for Orca: another Orca of this user would stop it\n")
-    return ()
 
 
 def same_role_word(text):
@@ -317,8 +292,9 @@ class Orca(OrcaDesk):
             moment = self.hide_till(note, lead, self.focus_launcher)
             if moment:
                 break
-            # Too late: it comes back first, and is tried again further ahead.
-            self.d.wait_for(lambda: self.d.mapped(note), lead + 5, what="the note back from a reminder due too soon")
+            # Too late: tried again further ahead, on a new note if this one is hidden for good.
+            if not self.late_note_back(note):
+                note = self.create_note()
             self.d.run(["xdotool", "windowactivate", "--sync", str(note)], check=False)
         else:
             self.fail("could not hide the note before its reminder was due")

@@ -2,11 +2,10 @@
 """Reminders bring a hidden note back on their own: "Remind At" a time of day
 typed the way the locale writes it, and "Remind In" a number of minutes."""
 
-import math
 import time
 import unittest
 
-from harness.notes import CLOSE, HIDE, LABEL4, OPTION1, OPTION2, REMINDERS, TEXT2, TEXT3, NotesTest
+from harness.notes import CLOSE, HIDE, LABEL4, OPTION1, REMINDERS, TEXT2, NotesTest
 
 # Seconds from typing the time to its moment. Typing it and the steps after
 # (choose "Remind At", close the panel, hide the note) take about a second
@@ -38,31 +37,15 @@ class Reminders(NotesTest):
     def test_remind_at_brings_the_hidden_note_back(self):
         note = None
         for lead in LEADS:
-            if note:
-                # Tried too late: that note comes back where the next one is
-                # made, over it; closed first, so that the clicks reach the new one.
-                late = note
-                self.d.wait_for(lambda: self.d.mapped(late), 15, what="the note back from a reminder due too soon")
-                self.press_title_button(late, CLOSE)
-                self.d.wait_for(lambda: not self.d.exists(late), 5, what="the note closed")
+            if note is not None and self.late_note_back(note):
+                # Tried too late, and back: it would lie over the next note
+                # made where it is; closed first, so that the clicks reach the new one.
+                self.press_title_button(note, CLOSE)
+                self.d.wait_for(lambda: not self.d.exists(note), 5, what="the note closed")
             note = self.create_note()
-            self.open_panel(note)
-            moment = math.ceil(time.time()) + lead
-            self.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
-            self.panel_click(note, OPTION2)
-            self.screenshot("remind-at-%d" % lead, note)
-            self.close_panel(note)
-            try:
-                self.hide(note)
-            except TimeoutError:
-                # Hidden in the very second of its reminder and shown again by
-                # it before the first look: too late to tell, as below.
-                if time.time() < moment:
-                    raise
-                continue
-            if time.time() < moment - 0.2:
+            moment = self.hide_till(note, lead, lambda: None)
+            if moment:
                 break
-            # Hidden too late to tell a firing from a note never hidden: again.
         else:
             self.fail("could not hide the note before its reminder was due")
         self.d.wait_for(lambda: self.d.mapped(note), moment - time.time() + 5,
