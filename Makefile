@@ -8,6 +8,8 @@
 # make screenshots: the README's pictures, from the real program (docs/screenshots).
 # make fuzz: each libFuzzer target for FUZZ_RUNS runs (clang build of its own).
 # make soak: the program driven on the test desktop for SOAK_MINUTES.
+# make turmoil: the same on two screens while the desktop's parts come and go
+# (SEED=N replays a run, DESK=xfce the xfce desk), for SOAK_MINUTES.
 # make format: every C++ file formatted as .clang-format says (the test
 # style.format fails on any difference).
 # make test-debian13: build and run the unit, integration, package, style and
@@ -23,7 +25,7 @@ FUZZ_TEST_SECONDS ?= 5
 SOAK_MINUTES ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb deb-check screenshots fuzz soak clean test-debian13 desktops-debian13 format
+.PHONY: run test build build-asan build-fuzz deps deps-package bench desktops deb deb-check screenshots fuzz soak turmoil clean test-debian13 desktops-debian13 format
 
 deps:
 	@scripts/install-deps.sh
@@ -96,6 +98,12 @@ fuzz: build-fuzz
 # The program driven on the test desktop for SOAK_MINUTES; figures to stdout.
 soak: build
 	NIMBET_BUILD=$(abspath $(BUILD)) PYTHONPATH=tests/e2e /usr/bin/python3 tests/soak/soak.py --minutes $(SOAK_MINUTES) --out $(BUILD)/soak.json --shots $(BUILD)
+
+# The soak on the two-screen desk while panel, window manager, compositor,
+# screens, tray, Orca and workspaces come and go; the seed prints first.
+turmoil: build
+	NIMBET_BUILD=$(abspath $(BUILD)) PYTHONPATH=tests/e2e /usr/bin/python3 tests/soak/turmoil.py --minutes $(SOAK_MINUTES) \
+	  --out $(BUILD)/turmoil.json --shots $(BUILD) $(if $(SEED),--seed $(SEED)) $(if $(DESK),--kind $(DESK))
 
 format: deps
 	@scripts/format.sh

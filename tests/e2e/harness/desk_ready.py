@@ -68,21 +68,37 @@ def panel_window(x, kind="openbox"):
     return desk_kinds.kind(kind).panel_window(x)
 
 
-def primary_size():
-    """(w, h) of the primary monitor by xrandr, or None; the desk lays its
-    primary out at 0, 0."""
+def primary_geometry():
+    """(x, y, w, h) of the primary monitor by xrandr, or None."""
     r = subprocess.run(["xrandr", "--listmonitors"], capture_output=True, text=True, timeout=30)
-    m = re.search(r"^\s*\d+: \+\*\S+ (\d+)/\d+x(\d+)/\d+\+0\+0", r.stdout, re.M)
-    return (int(m.group(1)), int(m.group(2))) if m else None
+    m = re.search(r"^\s*\d+: \+\*\S+ (\d+)/\d+x(\d+)/\d+\+(-?\d+)\+(-?\d+)", r.stdout, re.M)
+    return (int(m.group(3)), int(m.group(4)), int(m.group(1)), int(m.group(2))) if m else None
+
+
+def two_screen_workareas(x, k, panel):
+    """The work areas a bottom panel on the primary leaves on two screens, as
+    they now stand (xrandr may have changed them since the desk came up):
+    the root's above the panel's strut and, where the window manager may
+    publish the primary's alone, the primary's above the panel."""
+    primary = primary_geometry()
+    if not primary or panel != "bottom":
+        return []
+    _, _, root_w, _ = x.geometry(x.root)
+    px_, py_, pw, ph = primary
+    t = k.thickness.get(panel, 0)
+    areas = [(0, 0, root_w, py_ + ph - t)]
+    if k.workarea_may_be_primary:
+        areas.append((px_, py_, pw, ph - t))
+    return areas
 
 
 def panel_ready(x, panel, kind="openbox"):
     k = desk_kinds.kind(kind)
-    screens = [(x.width, x.height)]
-    if k.workarea_may_be_primary and os.environ.get("TESTDESK_SCREENS") == "2":
-        screens.append(primary_size())
+    areas = [expected_workarea(panel, (x.width, x.height), kind)]
+    if os.environ.get("TESTDESK_SCREENS") == "2":
+        areas += two_screen_workareas(x, k, panel)
     return (k.panel_up(x) and x.selection_owner("_NET_SYSTEM_TRAY_S0") != 0
-            and k.published_workarea(x) in [expected_workarea(panel, s, kind) for s in screens if s])
+            and k.published_workarea(x) in areas)
 
 
 def no_panel(x, kind="openbox"):

@@ -17,6 +17,27 @@ def corner(screen, panel=PANEL):
     return x + w - LAUNCHER_SIZE[0], y + h - panel - LAUNCHER_SIZE[1]
 
 
+def launcher_corner(d, primary):
+    """Where the launcher belongs on a desk: above the bottom panels on the
+    primary (x, y, w, h), read from the panels' own windows (MATE has two,
+    one at the bottom); for a panel with no window (Cinnamon's, drawn on the
+    shell's stage), above the work area the desk gives the primary; else the
+    primary's corner."""
+    w, h = LAUNCHER_SIZE
+    px_, py_, pw, ph = primary
+    bottom = py_ + ph
+    panels = [d.geometry(p) for p in d._safe(lambda x: d.kind.panel_windows(x), [])]
+    for g in panels:
+        if g and g[0] < px_ + pw and g[0] + g[2] > px_ and py_ + ph // 2 < g[1] < bottom:
+            bottom = g[1]
+    if not panels:
+        for ax, ay, aw, ah in d._safe(lambda x: d.kind.monitor_workareas(x), []):
+            within = px_ <= ax and ax + aw <= px_ + pw and py_ <= ay and ay + ah <= py_ + ph
+            if within and ay + ah > py_ + ph // 2:
+                bottom = min(bottom, ay + ah)
+    return px_ + pw - w, bottom - h
+
+
 def inside(g, screen):
     x, y, w, h = g
     sx, sy, sw, sh = screen

@@ -33,6 +33,7 @@ from harness import reminder_seen
 from harness import focus_handoff
 from harness import wayland_input
 from harness.notes import ABOVE, CLOSE, HIDE, LABEL4, OPTION2, REMINDERS, ROLL, SKIP_TASKBAR, ON_TOP, TEXT3, NotesTest
+from harness.screens import launcher_corner
 from harness.constants import (BACK_COLOUR, DOUBLE_CLICK_GAP, END_TIMEOUT, LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE,
                                OPACITY_150, ROLLED_HEIGHT, blend)
 
@@ -823,23 +824,7 @@ def two_screens(kind, shots):
         w, h = LAUNCHER_SIZE
 
         def corner(primary):
-            """Where the launcher belongs: above the bottom panels on the
-            primary, read from the panels' own windows (MATE has two, one at
-            the bottom); for a panel with no window (Cinnamon's, drawn on the
-            shell's stage), above the work area the desk gives the primary;
-            else the primary's corner."""
-            px_, py_, pw, ph = primary
-            bottom = py_ + ph
-            panels = [d.geometry(p) for p in d._safe(lambda x: d.kind.panel_windows(x), [])]
-            for g in panels:
-                if g and g[0] < px_ + pw and g[0] + g[2] > px_ and py_ + ph // 2 < g[1] < bottom:
-                    bottom = g[1]
-            if not panels:
-                for ax, ay, aw, ah in d._safe(lambda x: d.kind.monitor_workareas(x), []):
-                    inside = px_ <= ax and ax + aw <= px_ + pw and py_ <= ay and ay + ah <= py_ + ph
-                    if inside and ay + ah > py_ + ph // 2:
-                        bottom = min(bottom, ay + ah)
-            return px_ + pw - w, bottom - h
+            return launcher_corner(d, primary)
 
         def launcher_at(primary):
             try:
