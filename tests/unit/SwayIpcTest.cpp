@@ -186,32 +186,42 @@ TEST_F(SwayIpc, AFailedCommandOrNoSwayIsReportedAsNotPlaced) {
     EXPECT_FALSE(desktop::qt::sway::placeWindow(1, 0, 0));
 }
 
-// The work area is the focused workspace's rectangle (what bars leave free).
-TEST_F(SwayIpc, TheWorkAreaIsTheFocusedWorkspacesRectangle) {
+// The work area is the rectangle of the workspace shown on the screen (what
+// bars leave free there), whichever output has the focus.
+TEST_F(SwayIpc, TheWorkAreaIsTheRectangleOfTheWorkspaceShownOnTheScreen) {
+    const QRect left(0, 0, 1024, 768), right(1024, 0, 1024, 768);
+    const char* twoOutputs =
+        R"([{"num":1,"visible":true,"focused":false,"rect":{"x":0,"y":0,"width":1024,"height":738}},)"
+        R"( {"num":2,"visible":true,"focused":true,"rect":{"x":1024,"y":0,"width":1024,"height":738}}])";
     const struct {
         const char* reply;
+        QRect screen;
         std::optional<QRect> area;
     } cases[] = {
-        {R"([{"num":1,"focused":false,"rect":{"x":1024,"y":0,"width":800,"height":600}},)"
-         R"( {"num":2,"focused":true,"rect":{"x":0,"y":0,"width":1024,"height":738}}])",
-         QRect(0, 0, 1024, 738)},
-        {R"([{"num":1,"focused":true,"rect":{"x":0,"y":30,"width":1024,"height":738}}])", QRect(0, 30, 1024, 738)},
-        {R"([{"num":1,"focused":false,"rect":{"x":0,"y":0,"width":1024,"height":738}}])", std::nullopt},
-        {R"([{"num":1,"focused":true,"rect":{"x":0,"y":0,"width":0,"height":0}}])", std::nullopt},
-        {"not json", std::nullopt},
+        {twoOutputs, left, QRect(0, 0, 1024, 738)},  // the focus on the other output
+        {twoOutputs, right, QRect(1024, 0, 1024, 738)},
+        {R"([{"num":1,"visible":false,"focused":false,"rect":{"x":0,"y":0,"width":1024,"height":700}},)"
+         R"( {"num":3,"visible":true,"focused":true,"rect":{"x":0,"y":30,"width":1024,"height":738}}])",
+         left, QRect(0, 30, 1024, 738)},
+        {R"([{"num":1,"visible":true,"focused":true,"rect":{"x":1024,"y":0,"width":1024,"height":738}}])", left,
+         std::nullopt},  // none shown on this screen (its output turned off meanwhile)
+        {R"([{"num":1,"visible":false,"focused":false,"rect":{"x":0,"y":0,"width":1024,"height":738}}])", left,
+         std::nullopt},
+        {R"([{"num":1,"visible":true,"focused":true,"rect":{"x":0,"y":0,"width":0,"height":0}}])", left, std::nullopt},
+        {"not json", left, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         FakeSway sway(c.reply);
         ::setenv("SWAYSOCK", sway.path().c_str(), 1);
-        EXPECT_EQ(desktop::qt::sway::workArea(), c.area);
+        EXPECT_EQ(desktop::qt::sway::workArea(c.screen), c.area);
         std::uint32_t type = 99;
         std::memcpy(&type, sway.header.data() + 10, 4);
         EXPECT_EQ(type, 1u);  // GET_WORKSPACES
         EXPECT_EQ(sway.payload, "");
     }
     ::setenv("SWAYSOCK", "/nonexistent/sway.sock", 1);
-    EXPECT_EQ(desktop::qt::sway::workArea(), std::nullopt);
+    EXPECT_EQ(desktop::qt::sway::workArea(left), std::nullopt);
 }
 
 }  // namespace

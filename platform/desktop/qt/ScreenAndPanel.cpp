@@ -46,6 +46,12 @@ std::optional<Panel> panel() {
     // rectangle the window manager publishes spans them all. What each panel
     // keeps is then read from its strut.
     if (c && QGuiApplication::screens().size() > 1) {
+        if (sway::running()) {
+            // sway's bars keep no strut: the workspace shown on the screen tells.
+            const std::optional<QRect> area = sway::workArea(g);
+            if (!area || *area == g) return std::nullopt;
+            return PanelBeside(ToRect(g), StripsOutside(ToRect(g), ToRect(*area)));
+        }
         const QSize root = ewmh::rootSize(c);
         Strips strips = StripsOnScreen(ToRect(g), root.width(), root.height(), ewmh::mappedStruts(c));
         // Cinnamon's panel is drawn by the shell and has no window, so no
@@ -59,7 +65,7 @@ std::optional<Panel> panel() {
         if (auto st = ewmh::strutsWithoutWorkArea(c)) a = g.adjusted(st->left, st->top, -st->right, -st->bottom);
     }
     if (a == g && sway::running()) {
-        if (auto area = sway::workArea(); area && g.contains(*area)) a = *area;
+        if (auto area = sway::workArea(g)) a = *area;
     }
     if (a.isEmpty()) return std::nullopt;
     if (c) return PanelOnScreen(ToRect(g), ToRect(a), ewmh::mappedStruts(c));

@@ -92,18 +92,18 @@ bool running() {
     return path && *path;
 }
 
-std::optional<QRect> workArea() {
+std::optional<QRect> workArea(const QRect& screen) {
     const std::optional<std::string> reply = request(getWorkspaces, std::string());
     if (!reply) return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(*reply));
     for (const QJsonValue v : doc.array()) {
+        // Each output shows one workspace; the focused one may be on another output.
         const QJsonObject ws = v.toObject();
-        if (!ws.value(QLatin1String("focused")).toBool()) continue;
+        if (!ws.value(QLatin1String("visible")).toBool()) continue;
         const QJsonObject r = ws.value(QLatin1String("rect")).toObject();
         const QRect rect(r.value(QLatin1String("x")).toInt(), r.value(QLatin1String("y")).toInt(),
                          r.value(QLatin1String("width")).toInt(), r.value(QLatin1String("height")).toInt());
-        if (rect.isEmpty()) return std::nullopt;
-        return rect;
+        if (!rect.isEmpty() && screen.contains(rect)) return rect;
     }
     return std::nullopt;
 }

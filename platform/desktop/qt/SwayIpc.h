@@ -11,10 +11,10 @@ namespace desktop::qt::sway {
 
 // sway's socket is in the environment: the program runs in a sway session.
 bool running();
-// The focused workspace's area on sway's layout: the output less what bars
-// keep for themselves (sway tells XWayland no work area); nothing when sway
-// could not be asked.
-std::optional<QRect> workArea();
+// The area of the workspace shown on the screen (its geometry on sway's
+// layout): the output less what bars keep for themselves (sway tells XWayland
+// no work area); nothing when sway could not be asked or shows none there.
+std::optional<QRect> workArea(const QRect& screen);
 // Puts the X11 window's top-left corner at (x, y) on sway's layout; false
 // when sway could not be asked.
 bool placeWindow(std::uint32_t window, int x, int y);
