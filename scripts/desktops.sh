@@ -8,6 +8,15 @@
 set -euo pipefail
 build=${1:?build dir or --install-only}; shift
 
+# kscreen-doctor, which turns the two-screen Wayland desk's outputs off and on
+# for kwin_wayland, and the Qt Wayland plugin it needs: Plasma 6's or 5's.
+kscreen_doctor() {
+  local p
+  for p in "libkf6screen-bin qt6-wayland" "libkf5screen-bin qtwayland5"; do
+    if apt-cache show ${p%% *} >/dev/null 2>&1; then echo "$p"; return; fi
+  done
+}
+
 # The packages of each desk the runner knows, beyond what install-deps.sh
 # brings (openbox, tint2, picom, Xvfb, the two-screen desk's Xorg).
 desk_packages() {
@@ -20,7 +29,7 @@ desk_packages() {
     mate) echo marco mate-panel mate-settings-daemon-common ;;
     cinnamon) echo cinnamon muffin ;;
     sway) echo sway waybar grim xwayland ;;
-    kwin_wayland) echo kwin-wayland grim xwayland ;;
+    kwin_wayland) echo kwin-wayland grim xwayland "$(kscreen_doctor)" ;;
     plasma_wayland) echo kwin-wayland plasma-workspace plasma-desktop xwayland ;;
     mutter) echo mutter xwayland ;;
     gnome-shell) echo gnome-shell gnome-shell-extension-appindicator xwayland ;;

@@ -12,6 +12,7 @@ the rest. Writes the matrix into docs/desktops.md between its markers.
     desktops.py --wayland-inside sway|kwin_wayland|mutter RESULT.json   (itself, in a namespace)
 """
 
+import glob
 import json
 import math
 import os
@@ -32,12 +33,14 @@ from harness import tray as t
 from harness import reminder_seen
 from harness import focus_handoff
 from harness import wayland_input
+from harness import workspaces
 from harness.notes import ABOVE, CLOSE, HIDE, LABEL4, OPTION2, REMINDERS, ROLL, SKIP_TASKBAR, ON_TOP, TEXT3, NotesTest
 from harness.screens import launcher_corner
 from harness.constants import (BACK_COLOUR, DOUBLE_CLICK_GAP, END_TIMEOUT, LAUNCHER_BLUE, LAUNCHER_SIZE, NOTE_SIZE,
                                OPACITY_150, ROLLED_HEIGHT, blend)
 
 FOCUS_ROW = "focus after Close / Hide / colour dialog"
+WORKSPACES_ROW = "workspaces"
 KEY_ROW = "window key held by another program"
 # The section it writes, its prose and its place for the figures.
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktops.md.in")
@@ -71,8 +74,8 @@ def running_release():
 
 
 STEPS = ["start", "placement", "frameless, off the task list", "Create", "opacity", "keep-above", "drag",
-         "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", FOCUS_ROW, "tray menu",
-         "Exit", KEY_ROW, "two screens"]
+         "grip", "roll-up", "hide till a reminder, back in place", "reminder seen", WORKSPACES_ROW, FOCUS_ROW,
+         "tray menu", "Exit", KEY_ROW, "two screens"]
 EXIT_ROW = 4  # "Exit" among the tray menu's commands
 
 
@@ -317,6 +320,134 @@ class Scenario:
         self.d.kill(seen["cover_proc"])
         return seen["ok"], released + seen["text"]
 
+    # Seconds from the first reminder typed to its moment: time for a second
+    # note, its reminder, the switch and the window the user works in there.
+    WORKSPACE_LEADS = (30, 60)
+
+    def set_reminder(self, note, moment, readable):
+        """"Remind At" moment typed into the note's reminder panel, the panel closed."""
+        self.h.press_title_button(note, REMINDERS)
+        reminder_seen.wait_panel(self.h, note, True, readable, "the reminder panel")
+        self.h.type_into(note, TEXT3, time.strftime("%H:%M:%S", time.localtime(moment)))
+        self.h.panel_click(note, OPTION2)
+        self.h.panel_click(note, LABEL4, dx=5, dy=5)
+        reminder_seen.wait_panel(self.h, note, False, readable, "the panel closed")
+
+    def launcher_seen(self, ws, readable):
+        """Whether the launcher is on the workspace shown, and drawn there
+        where the screen can be read: (ok, words)."""
+        def seen():
+            on = ws.seen(self.launcher)
+            return on[0] and (not readable or self.h.launcher_in_place())
+        try:
+            self.d.wait_for(seen, 5)
+        except TimeoutError:
+            pass
+        on, where = ws.seen(self.launcher)
+        if not on or not readable:
+            return on, where
+        drawn = self.h.launcher_in_place()
+        return drawn, where + (", drawn" if drawn else ", not drawn there")
+
+    def workspaces(self):
+        """The user goes to the second workspace: the launcher is there; a
+        shown note and a hidden one, left on the first, whose reminders fire
+        while the user works in another program's window there, come to that
+        workspace in their places, above that window, the focus left in it;
+        back on the first, the launcher is there too."""
+        d, h = self.d, self.h
+        ws = workspaces.Workspaces(d)
+        had = ws.ensure(2)
+        home = ws.current()
+        away = 1 if home == 0 else 0
+        readable = reminder_seen.screen_readable(d)
+        shown, hidden, cover = self.note, None, None
+        try:
+            for lead in self.WORKSPACE_LEADS:
+                moment = math.ceil(time.time()) + lead
+                self.set_reminder(shown, moment, readable)
+                if hidden is None:
+                    hidden = h.create_note()
+                self.set_reminder(hidden, moment, readable)
+                places = {shown: d.geometry(shown), hidden: d.geometry(hidden)}
+                h.press_title_button(hidden, HIDE)
+                d.wait_for(lambda: not d.mapped(hidden), 5, what="the note hidden")
+                # The focus handed on as the note went, before the user moves on:
+                # an activation that came after the switch would take the user back.
+                mine = set(d.windows(self.proc.pid))
+                try:
+                    d.wait_for(lambda: focus_handoff.input_focus(d) in mine, 5)
+                except TimeoutError:
+                    pass
+                t.wait_stable(lambda: (d.active_window(), focus_handoff.input_focus(d)))
+                ws.switch(away)
+                launcher_there = self.launcher_seen(ws, readable)
+                self.shot("workspace-2")
+                xs = [g[0] for g in places.values()] + [g[0] + g[2] for g in places.values()]
+                ys = [g[1] for g in places.values()] + [g[1] + g[3] for g in places.values()]
+                cover_proc, cover = reminder_seen.cover(h, (min(xs), min(ys), max(xs) - min(xs), max(ys) - min(ys)))
+                if time.time() < moment - 0.5:
+                    break
+                # Too late to tell: both fire; again, with more time.
+                d.wait_for(lambda: d.mapped(hidden), moment - time.time() + 20, what="the hidden note back")
+                d.kill(cover_proc)
+                cover = None
+                ws.switch(home)
+            else:
+                return None, "not measured: could not go to the other workspace before the reminders were due"
+
+            def arrived():
+                return all(ws.seen(w)[0] for w in (shown, hidden))
+            try:
+                d.wait_for(arrived, moment - time.time() + 10)
+            except TimeoutError:
+                pass
+            time.sleep(0.5)  # a window manager that hands the focus on late
+            self.shot("workspace-2-reminders")
+            stacking = d.stacking()
+            words, ok = [], launcher_there[0]
+            for name, w in (("the shown note", shown), ("the hidden note", hidden)):
+                on, where = ws.seen(w)
+                g = d.geometry(w)
+                in_place = g == places[w]
+                above = None
+                if getattr(d, "draws_x_stacking", True) and w in stacking and cover in stacking:
+                    above = stacking.index(w) > stacking.index(cover)
+                ok = ok and on and in_place and above is not False
+                words.append("%s %s, %s%s" % (
+                    name, where, "in place" if in_place else "at %s, was %s" % (fmt(g), fmt(places[w])),
+                    {True: ", above xmessage", False: ", below xmessage", None: ""}[above]))
+            active = d.active_window()
+            focus = focus_handoff.input_focus(d)
+            kept = active == cover and focus not in set(d.windows(self.proc.pid))
+            ok = ok and kept
+            focus_words = "the focus kept by xmessage" if kept else "the focus moved (active: %s, input focus: %s)" % (
+                focus_handoff.name_of(h, active, {cover: "xmessage", shown: "the shown note",
+                                                  hidden: "the hidden note", self.launcher: "the launcher"}),
+                focus_handoff.name_of(h, focus, {cover: "xmessage", shown: "the shown note",
+                                                 hidden: "the hidden note", self.launcher: "the launcher"}))
+            d.kill(cover_proc)
+            cover = None
+            after_there = self.launcher_seen(ws, readable)
+            ws.switch(home)
+            back_home = self.launcher_seen(ws, readable)
+            ok = ok and after_there[0] and back_home[0]
+            return ok, "%s; on workspace %d: the launcher %s%s; %s; %s; back on %d: the launcher %s" % (
+                had, away + 1, launcher_there[1],
+                "" if after_there[0] == launcher_there[0] else ", then %s" % after_there[1],
+                "; ".join(words), focus_words, home + 1, back_home[1])
+        except Exception:
+            self.shot("workspaces-failed")
+            raise
+        finally:
+            if cover is not None:
+                d.kill(cover_proc)
+            if ws.current() != home:
+                try:
+                    ws.switch(home)
+                except (TimeoutError, RuntimeError):
+                    pass
+
     def status_tray_menu(self):
         """A bar that the tests' pointer reaches (waybar on sway): a right
         click on the icon, the menu it draws read off the screen, Load
@@ -496,6 +627,7 @@ class Scenario:
             self.shot("note")
             self.step("hide till a reminder, back in place", self.hide_and_remind)
             self.step("reminder seen", self.reminder_seen)
+            self.step(WORKSPACES_ROW, self.workspaces)
         self.step("tray menu", self.tray_menu)
         self.step("Exit", self.exit)
         return self.results
@@ -763,7 +895,8 @@ def key_held(d, shots):
         s.h.proc = proc
 
         def mine():
-            return d.client_windows(proc.pid)
+            # A compositor that keeps no client list (sway): the mapped windows.
+            return d.client_windows(proc.pid) or [w for w in d.windows(proc.pid) if d.mapped(w)]
 
         launcher = d.wait_for(lambda: [w for w in mine() if (d.geometry(w) or (0, 0, 0, 0))[2:] == LAUNCHER_SIZE],
                               20, what="the launcher mapped")[0]
@@ -867,10 +1000,11 @@ class WaylandDesk(Desk):
     kwin_wayland's file capability cannot be granted here (a copy of the
     binary runs without it)."""
 
-    def __init__(self, compositor, bar=None):
+    def __init__(self, compositor, bar=None, screens=1):
         super().__init__()
         self.kind = None
         self.compositor_name = compositor
+        self.outputs = screens  # 2: a second headless output right of the first
         self.bar = bar  # "waybar": a bar with a status-notifier tray, on a session bus
         self.process = None
         self.helpers = []  # bus daemon, bar
@@ -880,13 +1014,14 @@ class WaylandDesk(Desk):
         if self.compositor_name == "sway":
             with open(os.path.join(home, "config"), "w") as f:
                 f.write("output HEADLESS-1 resolution 1024x768 position 0,0 bg #808080 solid_color\n"
+                        "output HEADLESS-2 resolution 1024x768 position 1024,0 bg #808080 solid_color\n"
                         "xwayland enable\n")
             debug = ["-d"] if os.environ.get("NIMBET_SWAY_DEBUG") else []
             return ["sway"] + debug + ["-c", os.path.join(home, "config")], {
                 "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
         if self.compositor_name == "mutter":
-            return ["dbus-run-session", "--", "mutter", "--wayland", "--headless", "--virtual-monitor",
-                    "1024x768"], {}
+            return ["dbus-run-session", "--", "mutter", "--wayland", "--headless"] + [
+                "--virtual-monitor", "1024x768"] * self.outputs, {}
         if self.compositor_name == "gnome-shell":
             # The AppIndicator extension on (it is GNOME's status-notifier
             # tray), from a settings file of the desk's own.
@@ -894,14 +1029,15 @@ class WaylandDesk(Desk):
             os.makedirs(settings)
             with open(os.path.join(settings, "keyfile"), "w") as f:
                 f.write("[org/gnome/shell]\nenabled-extensions=['%s']\n" % GNOME_TRAY_EXTENSION)
-            return ["dbus-run-session", "--", "gnome-shell", "--wayland", "--headless", "--virtual-monitor",
-                    "1024x768"], {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-                                  "XDG_SESSION_TYPE": "wayland"}
+            return ["dbus-run-session", "--", "gnome-shell", "--wayland", "--headless"] + [
+                "--virtual-monitor", "1024x768"] * self.outputs, {
+                    "GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                    "XDG_SESSION_TYPE": "wayland"}
         # kwin_wayland, also under plasmashell: Plasma's Wayland session.
         copy = os.path.join(home, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), copy)
         return ["dbus-run-session", "--", copy, "--virtual", "--xwayland", "--no-lockscreen", "--no-kactivities",
-                "--width", "1024", "--height", "768"], dict(
+                "--width", "1024", "--height", "768", "--output-count", str(self.outputs)], dict(
                     {"QT_QPA_PLATFORM": "offscreen", "KWIN_COMPOSE": "Q"}, **wayland_input.kwin_environment())
 
     @property
@@ -955,10 +1091,13 @@ class WaylandDesk(Desk):
             wait_for_files(os.path.join(runtime, "bus"), 20)
             env["DBUS_SESSION_BUS_ADDRESS"] = bus
         self.compositor_env = env
+        # A desk before this one in the namespace may have left its socket.
+        earlier = set(glob.glob("/tmp/.X11-unix/X*"))
         self.process = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + cmd,
                                         env=env, stdout=open(os.path.join(home, "compositor.log"), "w"),
                                         stderr=subprocess.STDOUT, start_new_session=True)
-        sockets = wait_for_files("/tmp/.X11-unix/X*", 60)
+        sockets = desk.wait_for(lambda: [x for x in wait_for_files("/tmp/.X11-unix/X*", 60) if x not in earlier], 60,
+                                what="XWayland's socket")
         self.display = ":" + sockets[0].rsplit("X", 1)[1]
         self.state = home
         self.env = dict(os.environ, DISPLAY=self.display, HOME=home, XDG_RUNTIME_DIR=runtime,
@@ -967,6 +1106,8 @@ class WaylandDesk(Desk):
         if self.compositor_name == "sway":
             # As sway hands it to the programs it starts.
             self.env["SWAYSOCK"] = wait_for_files(os.path.join(runtime, "sway-ipc.*.sock"), 20)[0]
+            if self.outputs == 2:
+                self.sway("create_output")  # laid out by the config's line for it
         if self.compositor_name in ("gnome-shell", "plasma_wayland"):
             self.bus = bus
             self.env["DBUS_SESSION_BUS_ADDRESS"] = bus
@@ -982,6 +1123,10 @@ class WaylandDesk(Desk):
             env=dict(env, DISPLAY=self.display), capture_output=True, timeout=20).returncode == 0, 60,
             what="XWayland letting root in")
         desk.wait_for(lambda: desk.XConn(self.display), 20, what="XWayland")
+        if self.outputs > 1:
+            # The pointers and pictures span the whole layout.
+            self.screen = desk.wait_for(lambda: self._safe(lambda x: x.geometry(x.root)[2] > 1024 and tuple(
+                x.geometry(x.root)[2:4])), 20, what="XWayland's root across %d outputs" % self.outputs)
         desk.wait_for(lambda: wm_ready(self.x), 30, what="the window manager")
         if self.bar == "waybar":
             self.start_waybar(home, runtime)
@@ -1000,6 +1145,123 @@ class WaylandDesk(Desk):
                 self.leave_overview()  # once more: the shell's start may show it again
             self.remember_bar()
         return self
+
+    def sway(self, command):
+        r = subprocess.run(["swaymsg", "-s", self.env["SWAYSOCK"], command], capture_output=True, text=True,
+                           timeout=20)
+        if r.returncode != 0:
+            raise RuntimeError("swaymsg %s: %s" % (command, (r.stderr or r.stdout).strip()))
+        return r.stdout
+
+    # -- outputs, as the desk's own settings change them
+
+    def sway_output(self, monitor):
+        """sway's output where XWayland's RandR shows the monitor."""
+        r = subprocess.run(["swaymsg", "-s", self.env["SWAYSOCK"], "-t", "get_outputs"], capture_output=True,
+                           text=True, timeout=20)
+        for o in json.loads(r.stdout or "[]"):
+            if o["rect"]["x"] == monitor[1][0] or o["name"] == monitor[0]:
+                return o["name"]
+        raise LookupError("no sway output at x %d" % monitor[1][0])
+
+    def kscreen(self, *args):
+        env = dict(self.env, WAYLAND_DISPLAY=wayland_input.wayland_socket(self.runtime), XDG_RUNTIME_DIR=self.runtime,
+                   QT_QPA_PLATFORM="wayland", KSCREEN_BACKEND="KWayland", KSCREEN_BACKEND_INPROCESS="1")
+        r = subprocess.run(["kscreen-doctor"] + list(args), env=env, capture_output=True, text=True, timeout=30)
+        if r.returncode != 0:
+            said = [line for line in (r.stderr + r.stdout).splitlines() if line and "QStandardPaths" not in line]
+            raise RuntimeError("kscreen-doctor %s: %s%s" % (
+                " ".join(args), "killed by signal %d" % (r.returncode - 128) if r.returncode > 128 else
+                "status %d" % r.returncode, ", %s" % said[-1][:100] if said else ""))
+        return r.stdout
+
+    def kscreen_output(self, monitor):
+        for o in json.loads(self.kscreen("-j")).get("outputs", []):
+            if o.get("enabled") is not False and o.get("pos", {}).get("x") == monitor[1][0] or \
+                    o.get("name") == monitor[0]:
+                return o["name"]
+        raise LookupError("no kscreen output at x %d" % monitor[1][0])
+
+    def mutter_monitors(self, *args):
+        helper = os.path.join(desk.E2E, "harness", "mutter_monitors.py")
+        r = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
+                            helper] + list(args), env=self.compositor_env, capture_output=True, text=True, timeout=30)
+        if r.returncode != 0:
+            raise RuntimeError("DisplayConfig %s: %s" % (args[0], (r.stderr or r.stdout).strip()[-160:]))
+        return r.stdout
+
+    def output_work_area(self, monitor):
+        """The work area sway gives the output (its workspace's rectangle,
+        less the bar); None elsewhere (no panel at the bottom)."""
+        if self.compositor_name != "sway":
+            return None
+        name = self.sway_output(monitor)
+        r = subprocess.run(["swaymsg", "-s", self.env["SWAYSOCK"], "-t", "get_workspaces"], capture_output=True,
+                           text=True, timeout=20)
+        for ws in json.loads(r.stdout or "[]"):
+            if ws["output"] == name and ws.get("visible"):
+                rect = ws["rect"]
+                return rect["x"], rect["y"], rect["width"], rect["height"]
+        return None
+
+    def output_off(self, monitor):
+        """The output turned off; None, or why the compositor would not."""
+        if self.compositor_name == "sway":
+            name = self.sway_output(monitor)
+            self.sway("output %s disable" % name)
+            r = subprocess.run(["swaymsg", "-s", self.env["SWAYSOCK"], "-t", "get_outputs"], capture_output=True,
+                               text=True, timeout=20)
+            if any(o["name"] == name and o.get("active") for o in json.loads(r.stdout or "[]")):
+                # Its headless back end cannot commit an output's disabling.
+                return "sway's `output %s disable` leaves it active (its log: \"Failed to commit output\")" % name
+            return None
+        if self.compositor_name in ("kwin_wayland", "plasma_wayland"):
+            try:
+                self.kscreen("output.%s.disable" % self.kscreen_output(monitor))
+            except (RuntimeError, subprocess.TimeoutExpired) as e:
+                return "kscreen-doctor: %s" % str(e).splitlines()[-1][-120:]
+            return None
+        layout = json.loads(self.mutter_monitors("state"))
+        keep = [dict(m, primary=True) for m in layout if m["x"] != monitor[1][0]]
+        self.turned_off = [m["connector"] for m in layout if m["x"] == monitor[1][0]]
+        try:
+            self.mutter_monitors("apply", json.dumps(keep))
+        except (RuntimeError, subprocess.TimeoutExpired) as e:
+            return str(e)[-160:]
+        return None
+
+    def output_on_as_primary(self, monitor, was_off):
+        """The output on again where it was (if it was turned off), made the
+        primary: words for how, "not offered: ..." where it cannot be."""
+        if self.compositor_name == "sway":
+            name = self.sway_output(monitor)
+            if was_off:
+                self.sway("output %s enable" % name)
+            # sway has no primary of its own: the user's xrandr, in XWayland.
+            desk.wait_for(lambda: len(randr_monitors(self)) == 2, 10, what="%s back in XWayland's RandR" % name)
+            there = [m[0] for m in randr_monitors(self) if m[1][0] == monitor[1][0]]
+            r = self.run(["xrandr", "--output", there[0], "--primary"], check=False)
+            if r.returncode != 0:
+                return "not offered: xrandr --primary refused: %s" % r.stderr.strip()[:80]
+            return "%sxrandr --output %s --primary in XWayland; sway has no primary" % (
+                "swaymsg output enable, then " if was_off else "", there[0])
+        if self.compositor_name in ("kwin_wayland", "plasma_wayland"):
+            try:
+                name = self.kscreen_output(monitor)
+                # Plasma 5.27's primary: the output of priority 1.
+                self.kscreen(*(["output.%s.enable" % name] if was_off else []), "output.%s.priority.1" % name)
+            except (RuntimeError, subprocess.TimeoutExpired, LookupError) as e:
+                return "not offered: kscreen-doctor: %s" % str(e).splitlines()[-1][-120:]
+            return "kscreen-doctor %soutput.%s.priority.1" % ("output.%s.enable, " % name if was_off else "", name)
+        try:
+            layout = [dict(m, primary=m["x"] == monitor[1][0]) for m in json.loads(self.mutter_monitors("state"))]
+            if was_off:
+                layout += [{"x": monitor[1][0], "y": monitor[1][1], "primary": True, "connector": c}
+                           for c in self.turned_off if c not in {m["connector"] for m in layout}]
+            self.mutter_monitors("apply", json.dumps(layout))
+        except (RuntimeError, subprocess.TimeoutExpired) as e:
+            return "not offered: %s" % str(e)[-160:]
+        return "DisplayConfig's ApplyMonitorsConfig"
 
     def overview_shown(self):
         reply = self.dbus("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Get",
@@ -1269,7 +1531,6 @@ class WaylandDesk(Desk):
 
 
 def wait_for_files(pattern, timeout):
-    import glob
     return desk.wait_for(lambda: sorted(glob.glob(pattern)), timeout, what=pattern)
 
 
@@ -1280,14 +1541,118 @@ def wayland_inside(compositor, out):
     try:
         d.begin()
         results = Scenario(d, shots).run()
+        results[KEY_ROW] = key_held(d, shots)
     except Exception as e:  # reported in the matrix
         results = {"start": {"ok": False, "value": "%s: %s" % (type(e).__name__, e)}}
     finally:
         # The desk's /tmp goes with the namespace: its logs are kept with the pictures.
         keep_logs(d, shots)
         d.stop()
+    if "start" in results and results["start"]["ok"]:
+        results["two screens"] = wayland_two_screens(compositor, shots)
     with open(out, "w") as f:
         json.dump(results, f)
+
+
+def randr_monitors(d):
+    """XWayland's RandR monitors: [(name, (x, y, w, h), primary)], from
+    `xrandr --listmonitors` (" 0: +*XWAYLAND0 1024/271x768/203+0+0  XWAYLAND0";
+    kwin_wayland's sizes in millimetres are -1)."""
+    out = d.run(["xrandr", "--listmonitors"], check=False).stdout
+    found = []
+    for m in re.finditer(r"^\s*\d+: \+(\*?)(\S+) (\d+)/-?\d+x(\d+)/-?\d+\+(-?\d+)\+(-?\d+)", out, re.M):
+        star, name, w, h, x, y = m.groups()
+        found.append((name, (int(x), int(y), int(w), int(h)), star == "*"))
+    return found
+
+
+def wayland_two_screens(compositor, shots):
+    """The Wayland desk again on two headless outputs of 1024 x 768, the
+    second right of the first: the launcher in the corner of the primary's
+    work area; a note moved onto the second output, which is then turned
+    off through the compositor's own interface (sway's IPC, GNOME's
+    DisplayConfig, kscreen-doctor); the second on again as the primary, the
+    launcher there. The cell says what XWayland's RandR showed."""
+    d = WaylandDesk(compositor, bar=BARS.get(compositor), screens=2)
+    try:
+        d.begin()
+    except Exception as e:  # reported in the matrix
+        d.stop()
+        return {"ok": False, "value": "the desk did not start on two outputs: %s" % str(e).splitlines()[0][:120]}
+    try:
+        s = Scenario(d, shots + "-two-screens")
+        s.start()
+        monitors = randr_monitors(d)
+        shown = ", ".join("%s %s%s" % (n, fmt(g), " primary" if p else "") for n, g, p in monitors)
+        if len(monitors) != 2:
+            return {"ok": False, "value": "XWayland's RandR: %s" % (shown or "no monitors")}
+        first, second = sorted(monitors, key=lambda m: m[1][0])
+
+        def corner(monitor):
+            x, y, w, h = d.output_work_area(monitor) or monitor[1]
+            return x + w - LAUNCHER_SIZE[0], y + h - LAUNCHER_SIZE[1]
+
+        def launcher_at(monitor):
+            try:
+                d.wait_for(lambda: tuple(d.geometry(s.launcher)[:2]) == corner(monitor), 10)
+            except TimeoutError:
+                pass
+            return tuple(d.geometry(s.launcher)[:2]), corner(monitor)
+
+        primary = ([m for m in monitors if m[2]] or [first])[0]
+        at, expected = launcher_at(primary)
+        words = ["XWayland's RandR: %s" % shown]
+        if at != expected:
+            return {"ok": False, "value": "%s; launcher at %s, not %s on %s" % (
+                words[0], fmt(at), fmt(expected), primary[0])}
+        words.append("launcher at %s on %s" % (fmt(at), primary[0]))
+        note = s.h.create_note()
+        sx = second[1][0] + 300
+        if compositor == "sway":
+            # sway keeps a window where it is against the program's own moves.
+            d.sway("[id=%d] move absolute position %d 300" % (note, sx))
+        else:
+            d.run(["xdotool", "windowmove", str(note), str(sx), "300"])
+        d.wait_for(lambda: d.geometry(note)[0] >= second[1][0], 10,
+                   what="the note on the second output (at %s)" % fmt(d.geometry(note)))
+        refused = d.output_off(second)
+        on_first = True
+        if refused:
+            words.append("%s not turned off: %s" % (second[0], refused))
+        else:
+            d.wait_for(lambda: len(randr_monitors(d)) == 1, 10, what="XWayland's RandR without %s" % second[0])
+            try:
+                d.wait_for(lambda: d.geometry(note)[0] + NOTE_SIZE[0] <= first[1][0] + first[1][2], 10)
+            except TimeoutError:
+                pass
+            back = d.geometry(note)
+            on_first = back[0] + back[2] <= first[1][0] + first[1][2]
+            where = "back at %s" % fmt(back[:2]) if on_first else "left at %s, off every output" % fmt(back[:2])
+            words.append("a note on %s turned off %s" % (second[0], where))
+        how = d.output_on_as_primary(second, refused is None)
+        if how.startswith("not offered"):
+            words.append("%s made the primary: %s" % (second[0], how))
+            s.shot("two-screens")
+            return {"ok": on_first if refused is None else None, "value": "; ".join(words)}
+        again = d.wait_for(lambda: len(randr_monitors(d)) == 2 and randr_monitors(d), 10,
+                           what="%s back in XWayland's RandR" % second[0])
+        now = [m for m in again if m[1][0] == second[1][0]]
+        primary = ([m for m in again if m[2]] or [None])[0]
+        if primary is None or not now or primary[0] != now[0][0]:
+            words.append("%s made the primary (%s), XWayland's primary %s" % (
+                second[0], how, primary[0] if primary else "none"))
+            s.shot("two-screens")
+            return {"ok": False, "value": "; ".join(words)}
+        at, expected = launcher_at(primary)
+        s.shot("two-screens")
+        words.append("%s %sthe primary (%s): launcher at %s%s" % (
+            second[0], "" if refused else "on again as ", how, fmt(at), "" if at == expected else ", not %s" % fmt(
+                expected)))
+        return {"ok": on_first and at == expected, "value": "; ".join(words)}
+    except Exception as e:  # a failed step is a measured result
+        return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:160] if str(e) else "")}
+    finally:
+        d.stop()
 
 
 def under_tmp(path):
@@ -1306,7 +1671,7 @@ def run_wayland(compositor, shots):
     r = subprocess.run(["unshare", "--mount", "--net", "--pid", "--mount-proc", "--fork", "sh", "-c",
                         "mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$1\" --wayland-inside \"$2\" \"$3\"",
                         sys.executable, os.path.abspath(__file__), compositor, out],
-                       env=dict(os.environ, PYTHONPATH=desk.E2E), capture_output=True, text=True, timeout=600)
+                       env=dict(os.environ, PYTHONPATH=desk.E2E), capture_output=True, text=True, timeout=1500)
     if not os.path.exists(out):
         return {"start": {"ok": False, "value": "no result: %s" % (r.stderr.strip().splitlines() or ["?"])[-1]}}
     with open(out) as f:
