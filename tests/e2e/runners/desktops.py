@@ -359,6 +359,8 @@ class Scenario:
         ws = workspaces.Workspaces(d)
         had = ws.ensure(2)
         home = ws.current()
+        if home is None:
+            home = 0  # a window manager that publishes the one shown only once it changes
         away = 1 if home == 0 else 0
         readable = reminder_seen.screen_readable(d)
         shown, hidden, cover = self.note, None, None
