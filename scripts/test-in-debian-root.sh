@@ -47,6 +47,8 @@ chmod 644 "$stage"
 start=$(date +%s)
 # ctest's exit status is the run's; the figures are printed either way.
 set +e
+# What the matrix names as its command: the target, and the sources it ran.
+desc="make desktops-debian13${*:+ ($*)}, sources at $(git -C "$src" rev-parse --short HEAD 2>/dev/null || echo '?')"
 binds=(--bind /tmp:/tmp)
 [ $desktops -eq 0 ] || binds+=(--bind "$src/docs:/work/docs")
 $SUDO "$here/debian-root.sh" "${binds[@]}" "$release" "$root" /bin/bash -c '
@@ -67,6 +69,7 @@ $SUDO "$here/debian-root.sh" "${binds[@]}" "$release" "$root" /bin/bash -c '
   echo "== $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg-query -W -f="Qt \${Version}" libqt6core6t64 2>/dev/null || dpkg-query -W -f="Qt \${Version}" libqt6core6), $(g++ --version | head -n1)"
   make build BUILD=/work/build JOBS='"$jobs"'
   if [ '$desktops' -eq 1 ]; then
+    export NIMBET_DESKTOPS_COMMAND='"$(printf %q "$desc")"'
     [ "${1:-}" = --install-only ] || scripts/desktops.sh /work/build --out /work/docs/desktops.md "$@"
     exit
   fi
