@@ -748,7 +748,7 @@ PLASMA_SESSION_ENV = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true", 
                       "DESKTOP_SESSION": "plasma"}
 
 # The bar that a Wayland desk runs, where Debian has one and it starts.
-BARS = {"sway": "waybar", "gnome-shell": "top bar"}
+BARS = {"sway": "waybar", "gnome-shell": "top bar", "plasma_wayland": "panel"}
 
 
 class PanelTrayDesk(Desk):
@@ -1442,6 +1442,8 @@ class WaylandDesk(Desk):
                 return r.stdout
             shutil.copy(path, args[0])
             return b""
+        if self.compositor_name == "plasma_wayland":
+            return self.kwin_shot(*args)
         if self.compositor_name != "sway" or not shutil.which("grim"):
             raise RuntimeError("unable to read X window image: no screen capture on %s" % self.compositor_name)
         env = dict(self.env, WAYLAND_DISPLAY=wayland_input.wayland_socket(self.runtime), XDG_RUNTIME_DIR=self.runtime)
@@ -1449,6 +1451,23 @@ class WaylandDesk(Desk):
         if r.returncode != 0:
             raise RuntimeError("grim failed: %s" % r.stderr.decode(errors="replace").strip())
         return r.stdout
+
+    def kwin_shot(self, *args):
+        """KWin's picture of the screen (harness/kwin_shot.py), as grim's
+        arguments ask: a PPM of a region to stdout, or a PNG file."""
+        r = subprocess.run(["/usr/bin/python3", os.path.join(desk.E2E, "harness", "kwin_shot.py")], env=self.env,
+                           capture_output=True, timeout=60)
+        if r.returncode != 0:
+            raise RuntimeError("unable to read X window image: KWin's screenshot: %s" %
+                               r.stderr.decode(errors="replace").strip()[-160:])
+        if args[:1] == ("-g",):
+            (x, y), (w, h) = [tuple(int(v) for v in part.split(sep)) for part, sep in
+                              zip(args[1].split(" "), (",", "x"))]
+            r = subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "ppm:-"],
+                               input=r.stdout, capture_output=True, timeout=30)
+            return r.stdout
+        subprocess.run(["convert", "ppm:-", args[0]], input=r.stdout, capture_output=True, timeout=30)
+        return b""
 
     def region(self, x, y, w, h):
         data = self.grim("-g", "%d,%d %dx%d" % (x, y, w, h), "-t", "ppm", "-")
@@ -1464,7 +1483,7 @@ class WaylandDesk(Desk):
     def compositor_work_area(self):
         """sway's focused workspace (the output less the bar), the work area
         that GNOME's XWayland publishes; None elsewhere."""
-        if self.compositor_name == "gnome-shell":
+        if self.compositor_name in ("gnome-shell", "plasma_wayland"):
             return self._safe(lambda x: tuple(x.cardinals(x.root, "_NET_WORKAREA")[:4]))
         if self.compositor_name != "sway":
             return None
@@ -1480,18 +1499,30 @@ class WaylandDesk(Desk):
         """(x, y, w, h) of the bar: waybar's 30 px at the bottom, GNOME's top bar."""
         if self.bar == "waybar":
             return (0, self.screen[1] - 30, self.screen[0], 30)
+        if self.compositor_name == "plasma_wayland":
+            # Plasma 6's floating panel: its surface 56 px high at the bottom.
+            return (0, self.screen[1] - 56, self.screen[0], 56)
         wa = self.compositor_work_area()
         return (0, 0, self.screen[0], wa[1]) if wa and wa[1] > 0 else None
 
+    def menu_inside(self, box):
+        """Plasma's menu without the shadow around it; the other bars' as drawn."""
+        return PanelTrayDesk.menu_inside(self, box) if self.compositor_name == "plasma_wayland" else box
+
     def remember_bar(self):
-        """The bar as it is before the program's icon is in it."""
-        strip = self.bar_strip()
+        """The bar as it is before the program's icon is in it (Plasma's
+        panel: found by its colours, no picture kept)."""
+        strip = self.bar_strip() if self.compositor_name != "plasma_wayland" else None
         self.bar_before = self.region(*strip) if strip else None
 
     def bar_icon(self):
         """The box around what the bar draws that it did not before the
-        program started (its icon), nearest the bar's right end."""
+        program started (its icon), nearest the bar's right end; in Plasma's
+        panel, whose clock changes too, the icon by its colours."""
         strip = self.bar_strip()
+        if strip and self.compositor_name == "plasma_wayland":
+            box = icon_box(self.region(*strip), PanelTrayDesk.ICON_COLOURS)
+            return box and (strip[0] + box[0], strip[1] + box[1], box[2], box[3])
         if not strip or not getattr(self, "bar_before", None):
             return None
         b = changed_box(self.bar_before, self.region(*strip), (strip[2], strip[3] // 2))
