@@ -67,12 +67,15 @@ $SUDO "$here/debian-root.sh" "${binds[@]}" "$release" "$root" /bin/bash -c '
   scripts/install-deps.sh
   [ '$desktops' -eq 0 ] || scripts/desktops.sh --install-only "$@"
   echo "== $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg-query -W -f="Qt \${Version}" libqt6core6t64 2>/dev/null || dpkg-query -W -f="Qt \${Version}" libqt6core6), $(g++ --version | head -n1)"
-  make build BUILD=/work/build JOBS='"$jobs"'
   if [ '$desktops' -eq 1 ]; then
+    # Only what the matrix runs: the program and the tests'"'"' probe programs.
+    cmake -S . -B /work/build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+    cmake --build /work/build -j'"$jobs"' --target nimbet-note $(cd tests/e2e/probes && ls *.cpp | sed "s/\.cpp\$//")
     export NIMBET_DESKTOPS_COMMAND='"$(printf %q "$desc")"'
     [ "${1:-}" = --install-only ] || scripts/desktops.sh /work/build --out /work/docs/desktops.md "$@"
     exit
   fi
+  make build BUILD=/work/build JOBS='"$jobs"'
   cd /work/build
   ctest --output-on-failure -j'"$jobs"' -L "'"$labels"'" --repeat until-pass:2
 ' bash "$@"
