@@ -1173,7 +1173,7 @@ class WaylandDesk(Desk):
         if r.returncode != 0:
             said = [line for line in (r.stderr + r.stdout).splitlines() if line and "QStandardPaths" not in line]
             raise RuntimeError("kscreen-doctor %s: %s%s" % (
-                " ".join(args), "killed by signal %d" % (r.returncode - 128) if r.returncode > 128 else
+                " ".join(args), "killed by signal %d" % -r.returncode if r.returncode < 0 else
                 "status %d" % r.returncode, ", %s" % said[-1][:100] if said else ""))
         return r.stdout
 
@@ -1221,7 +1221,7 @@ class WaylandDesk(Desk):
             try:
                 self.kscreen("output.%s.disable" % self.kscreen_output(monitor))
             except (RuntimeError, subprocess.TimeoutExpired) as e:
-                return "kscreen-doctor: %s" % str(e).splitlines()[-1][-120:]
+                return str(e).splitlines()[-1][-160:]
             return None
         layout = json.loads(self.mutter_monitors("state"))
         keep = [dict(m, primary=True) for m in layout if m["x"] != monitor[1][0]]
@@ -1253,7 +1253,7 @@ class WaylandDesk(Desk):
                 # Plasma 5.27's primary: the output of priority 1.
                 self.kscreen(*(["output.%s.enable" % name] if was_off else []), "output.%s.priority.1" % name)
             except (RuntimeError, subprocess.TimeoutExpired, LookupError) as e:
-                return "not offered: kscreen-doctor: %s" % str(e).splitlines()[-1][-120:]
+                return "not offered: %s" % str(e).splitlines()[-1][-160:]
             return "kscreen-doctor %soutput.%s.priority.1" % ("output.%s.enable, " % name if was_off else "", name)
         try:
             layout = [dict(m, primary=m["x"] == monitor[1][0]) for m in json.loads(self.mutter_monitors("state"))]
@@ -1419,6 +1419,9 @@ class WaylandDesk(Desk):
         if isinstance(p, wayland_input.MutterPointer):
             self.pointer_to(x, y)
         else:
+            # Two motions, as a hand makes many: sway lost a click whose one
+            # motion took the pointer onto another window.
+            p.move(x + NUDGE[0], y + NUDGE[1])
             p.move(x, y)
         time.sleep(0.05)  # a click's pace
         p.button(button, True)
@@ -1552,6 +1555,13 @@ class WaylandDesk(Desk):
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
             self.process = None
+        if self.display:
+            # kwin_wayland makes XWayland's socket itself, under the same name
+            # the next time, and leaves it behind: gone with the desk.
+            n = self.display.lstrip(":")
+            for left in ("/tmp/.X11-unix/X" + n, "/tmp/.X%s-lock" % n):
+                if os.path.lexists(left):
+                    os.unlink(left)
 
     def panel_window(self):
         return None
