@@ -3,7 +3,8 @@
 a session when the connection that made it goes). Run with the system's
 python3 (python3-gi). Reads lines from stdin and answers each with "ok" or
 "error TEXT":
-    move DX DY        the pointer to (DX, DY) from the bottom-left corner
+    move DX DY [HOP N] the pointer to (DX, DY) from the bottom-left corner; with
+                      outputs side by side, N hops of HOP pixels to the left first
     button B 1|0      press or release evdev button B
     key K 1|0         press or release the key of X keysym K
     shot FILE         the screen as a PNG (gnome-shell's screenshot interface,
@@ -55,6 +56,10 @@ def main():
                 # input: the corner is asked twice, the second one stopped there.
                 for _ in range(2):
                     call(path, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", (-10000.0, 10000.0)))
+                # A motion that would leave every output ends at the edge of
+                # the one the pointer is on: to the first, one output at a time.
+                for _ in range(int(words[4]) if len(words) > 4 else 0):
+                    call(path, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", (-float(words[3]), 0.0)))
                 call(path, SESSION, "NotifyPointerMotionRelative",
                      GLib.Variant("(dd)", (float(words[1]), float(words[2]))))
             elif words[0] == "shot":

@@ -155,9 +155,10 @@ class MutterPointer:
     """mutter's remote-desktop session, through tests/e2e/harness/mutter_pointer.py
     on the compositor's bus (as the compositor's user)."""
 
-    def __init__(self, env, run_as=None, height=768):
+    def __init__(self, env, run_as=None, height=768, outputs=1, output_width=1024):
         helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mutter_pointer.py")
         self.height = height
+        self.hops = "" if outputs < 2 else " %d %d" % (output_width, outputs - 1)
         self.p = subprocess.Popen((run_as or []) + ["/usr/bin/python3", helper], env=env, stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.answer("the remote-desktop session")
@@ -173,7 +174,7 @@ class MutterPointer:
         self.answer(text)
 
     def move(self, x, y):
-        self.send("move %d %d" % (x, y - (self.height - 1)))
+        self.send("move %d %d%s" % (x, y - (self.height - 1), self.hops))
 
     def button(self, button, pressed):
         self.send("button %d %d" % (BUTTONS[button], 1 if pressed else 0))

@@ -1368,13 +1368,13 @@ class WaylandDesk(Desk):
             elif self.compositor_name == "gnome-shell":
                 self._pointer = wayland_input.MutterPointer(
                     self.compositor_env, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
-                    height=self.screen[1])
+                    height=self.screen[1], outputs=self.outputs)
             elif self.compositor_name in ("kwin_wayland", "plasma_wayland"):
                 self._pointer = wayland_input.KwinFakeInput(sock)
             else:
                 self._pointer = wayland_input.MutterPointer(
                     self.compositor_env, ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
-                    height=self.screen[1])
+                    height=self.screen[1], outputs=self.outputs)
         return self._pointer
 
     def drag(self, x0, y0, x1, y1, button=1, steps=10, step_delay=0.03, hold=()):
@@ -1622,8 +1622,8 @@ def wayland_two_screens(compositor, shots):
     except Exception as e:  # reported in the matrix
         d.stop()
         return {"ok": False, "value": "the desk did not start on two outputs: %s" % str(e).splitlines()[0][:120]}
+    s = Scenario(d, shots + "-two-screens")
     try:
-        s = Scenario(d, shots + "-two-screens")
         s.start()
         monitors = randr_monitors(d)
         shown = ", ".join("%s %s%s" % (n, fmt(g), " primary" if p else "") for n, g, p in monitors)
@@ -1693,6 +1693,7 @@ def wayland_two_screens(compositor, shots):
                 expected)))
         return {"ok": on_first and at == expected, "value": "; ".join(words)}
     except Exception as e:  # a failed step is a measured result
+        s.shot("two-screens-failed")
         return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:160] if str(e) else "")}
     finally:
         d.stop()
