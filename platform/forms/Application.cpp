@@ -232,7 +232,9 @@ int StartUp(const CommandLine& line, const std::function<Form&()>& createStartup
     if (request.runsAtStart) {
         if (const auto it = handlers.find(request.name); it != handlers.end()) QTimer::singleShot(0, &app, it->second);
     }
-    native::ScreenReaderWatch::Start();
+    // The first frame needs no screen reader: Qt's bridge, made with the first
+    // caption, answers one that asks; whether one runs is asked after it.
+    desk.afterFirstFrame([] { native::ScreenReaderWatch::Start(); });
     return app.exec();
 }
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstddef>
@@ -167,7 +168,12 @@ void Form::setCaption(const std::string& caption) {
     window_->setWindowTitle(QString::fromStdString(caption));
 }
 
-void Form::setIcon(int which) { window_->setWindowIcon(which ? LauncherIcon() : QIcon()); }
+// Reading the larger pictures (seven PNGs) takes as long as the rest of the
+// launcher's making: they wait until the window is drawn, see NativeExposed.
+void Form::setIcon(int which) {
+    icon_ = which;
+    window_->setWindowIcon(!which ? QIcon() : exposed_ ? LauncherIcon() : LauncherSmallIcon());
+}
 
 void Form::setClientSize(Single scaleWidth, Single scaleHeight) {
     width_ = scaleWidth + 2 * BorderTwipsX();
@@ -271,6 +277,11 @@ std::vector<VisualControl*> InTabOrder(const std::vector<Control*>& controls) {
 void Form::NativeExposed() {
     if (exposed_) return;
     exposed_ = true;
+    // After this frame is painted (the exposure is seen before Qt paints it).
+    if (icon_)
+        QTimer::singleShot(0, window_.get(), [this] {
+            if (icon_) window_->setWindowIcon(LauncherIcon());
+        });
     for (Control* c : controls_)
         if (auto* v = dynamic_cast<VisualControl*>(c)) v->FormExposed();
 }

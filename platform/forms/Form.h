@@ -181,6 +181,7 @@ private:
     bool loaded_ = false;
     bool shownOnce_ = false;
     bool exposed_ = false;
+    int icon_ = 0;
     bool unloaded_ = false;
     bool placedByProgram_ = false;
     bool keepOnScreensWhenShown_ = false;

@@ -142,9 +142,14 @@ std::vector<QImage> LauncherIconImages() {
     return {ReducedTo256(trueColour), trueColour};
 }
 
-QIcon LauncherIcon() {
+QIcon LauncherSmallIcon() {
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LauncherIconImages().back()));
+    return icon;
+}
+
+QIcon LauncherIcon() {
+    QIcon icon = LauncherSmallIcon();
     // Built into the program from the SVG (packaging/), as the package installs them.
     for (int size : {22, 24, 32, 48, 64, 128, 256}) {
         const QImage drawn(QStringLiteral(":/icons/%1x%1/nimbet-note.png").arg(size));

@@ -17,6 +17,9 @@ std::vector<QImage> LauncherIconImages();
 // the 32-bit 16 x 16 image, the better of the two, and the program's icon drawn
 // from its SVG at the larger sizes (22 to 256) for docks, switchers and panels.
 QIcon LauncherIcon();
+// Its drawn 16 x 16 picture alone, which costs next to nothing to make: the
+// window's icon until the window is first drawn.
+QIcon LauncherSmallIcon();
 
 // The tray icon control's built-in picture: 32 x 32 in 16 colours
 // (Format_Indexed8 with a colour table of at most 16 entries), showing a panel,

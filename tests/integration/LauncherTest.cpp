@@ -2,6 +2,7 @@
 // the panel, and "Create".
 #include <QIcon>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -138,6 +139,17 @@ TEST_F(NoteTest, LauncherWindowIsABorderlessPanelWithoutTaskbarEntry) {
         (std::vector<QWidget*>{forms::native::NativeOf(launcher.Picture1), forms::native::NativeOf(launcher.Picture2),
                                forms::native::NativeOf(launcher.Check1), forms::native::NativeOf(launcher.Command1),
                                forms::native::NativeOf(launcher.Text1)}));
+}
+
+// Its window icon holds the drawn 16-pixel picture from the start, and the
+// larger ones, read from the program's PNGs, once it has been drawn.
+TEST_F(NoteTest, LauncherIconTakesItsLargerPicturesOnceDrawn) {
+    Form1& launcher = StartLauncher();
+    QWidget* window = forms::native::NativeOf(launcher);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowIcon().availableSizes().contains(QSize(256, 256)); }, 5000));
+    const QList<QSize> sizes = window->windowIcon().availableSizes();
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }
 
 TEST_F(NoteTest, LauncherSitsBesideABottomPanel) {

@@ -9,6 +9,7 @@
 
 #include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/ScreenAndPanel.h"
+#include "platform/desktop/qt/X11Display.h"
 
 namespace desktop::qt {
 
@@ -64,7 +65,13 @@ void DisplayWatch::Start() {
     QObject::connect(app, &QGuiApplication::screenRemoved, this, [this] { Changed(); });
     QObject::connect(app, &QGuiApplication::primaryScreenChanged, this, [this] { Changed(); });
     for (QScreen* s : QGuiApplication::screens()) WatchScreen(s);
-    if (ewmh::xcb()) WatchX();
+}
+
+void DisplayWatch::watchPanels() {
+    if (!started_ || x_ || !ewmh::xcb()) return;
+    WatchX();
+    // A panel that came or went before the watch began is seen now.
+    Changed();
 }
 
 void DisplayWatch::WatchScreen(QScreen* screen) {
@@ -74,7 +81,8 @@ void DisplayWatch::WatchScreen(QScreen* screen) {
 }
 
 void DisplayWatch::WatchX() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* c = TakeDisplayConnection();
+    if (!c) c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return;

@@ -31,6 +31,9 @@ public:
     // The handler runs once a burst of changes has settled, and only when the
     // screens, the primary or its panel differ from what they were.
     void onChange(std::function<void()> handler);
+    // The panels, struts and work areas watched on the X server from now on
+    // (after onChange); what changed since onChange is looked at once.
+    void watchPanels();
 
 private:
     struct Layout {

@@ -21,6 +21,7 @@ void QtDesktop::prepareTopLevel(WindowId window, bool skipTaskbar) {
     if (!w) return;
     windowManager_.prepareTopLevel(w, skipTaskbar);
     trayHost_.watchFirstExposure(w);
+    firstFrame_.watch(w);
 }
 
 void QtDesktop::setOpacity(WindowId window, double opacity) {
@@ -56,7 +57,16 @@ void QtDesktop::releaseCapture() { windowManager_.releaseCapture(); }
 ScreenMetrics QtDesktop::screen() { return qt::screenMetrics(); }
 std::optional<Panel> QtDesktop::panel() { return qt::panel(); }
 std::vector<Rect> QtDesktop::screens() { return qt::screens(); }
-void QtDesktop::onDisplayChange(std::function<void()> handler) { displayWatch_.onChange(std::move(handler)); }
+void QtDesktop::onDisplayChange(std::function<void()> handler) {
+    const bool watching = bool(handler);
+    displayWatch_.onChange(std::move(handler));
+    // Qt's screen signals from now on; the panels' X events (a connection of
+    // the watch's own, a look at every top-level window) after the first frame.
+    if (watching && !panelsWatchAsked_) {
+        panelsWatchAsked_ = true;
+        firstFrame_.afterDrawn([this] { displayWatch_.watchPanels(); });
+    }
+}
 
 void QtDesktop::trayAdd(TrayKey key, const Image& icon, const std::string& tip, TraySink sink) {
     trayHost_.add(key, qt::ToQImage(icon), QString::fromStdString(tip), std::move(sink));
@@ -105,7 +115,12 @@ int QtDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
     return qt::popupMenu(entries, qt::ToQPoint(at));
 }
 
-void QtDesktop::onWindowKey(std::function<void()> handler) { windowKey_.onPressed(std::move(handler)); }
+// Taking the key asks the server five times: after the first frame, which a
+// key pressed before it could not have reached anyway.
+void QtDesktop::onWindowKey(std::function<void()> handler) {
+    firstFrame_.afterDrawn(
+        [this, handler = std::move(handler)]() mutable { windowKey_.onPressed(std::move(handler)); });
+}
 
 void QtDesktop::onCloseRequest(std::function<void()> handler) {
     // Nobody to ask: end as the signal would, icons removed.

@@ -7,6 +7,7 @@
 #include "platform/desktop/Desktop.h"
 
 #include "platform/desktop/qt/DisplayWatch.h"
+#include "platform/desktop/qt/FirstFrame.h"
 #include "platform/desktop/qt/Scheduler.h"
 #include "platform/desktop/qt/Session.h"
 #include "platform/desktop/qt/TrayHost.h"
@@ -59,16 +60,20 @@ public:
     QRect trayGeometry(TrayKey key) const;
     // The tooltip the icon carries (empty when there is no such icon); for tests.
     QString trayToolTip(TrayKey key) const;
+    // Runs once the program's first window has been drawn (see FirstFrame).
+    void afterFirstFrame(std::function<void()> task) { firstFrame_.afterDrawn(std::move(task)); }
 
 private:
     // Torn down from the last: the tray's icons go first, the signal watch last.
     Session session_;
+    FirstFrame firstFrame_;
     Scheduler scheduler_;
     WindowManager windowManager_;
     TrayHost trayHost_;
     DisplayWatch displayWatch_;
     std::time_t zoneLookedAt_ = -1;  // the second of the last look at the time zone
     WindowKey windowKey_;
+    bool panelsWatchAsked_ = false;
 };
 
 }  // namespace desktop::qt

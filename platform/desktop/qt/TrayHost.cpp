@@ -43,7 +43,9 @@ void TrayHost::watchFirstExposure(QWidget* window) {
 
 bool TrayHost::eventFilter(QObject* watched, QEvent* event) {
     if (!windowExposed_) {
-        if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
+        const bool shown = event->type() == QEvent::Show && watched->isWidgetType();
+        if (shown || (event->type() == QEvent::Expose && watched->isWindowType() &&
+                      static_cast<QWindow*>(watched)->isExposed())) {
             windowExposed_ = true;
             dockIcons();
         } else if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) {
@@ -54,9 +56,10 @@ bool TrayHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // An icon added before the program has a window on the screen waits until its
-// first window is drawn (or a quarter second has gone by): the X server and the
-// window manager then serve that window's map first, which is what the user
-// waits for.
+// first window is asked for (or a quarter second has gone by): the icon's
+// requests then follow that window's map, which the X server and the window
+// manager serve first, and the panel docks the icon while the window manager
+// maps the window, as for any program that shows its window, then its icon.
 void TrayHost::dockIcons() {
     if (!windowExposed_) {
         if (!dockFallback_) {

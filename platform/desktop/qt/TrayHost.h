@@ -88,7 +88,7 @@ private:
     void checkShown();
 
     std::map<Key, Entry> icons_;
-    bool windowExposed_ = false;  // a window has been drawn, or icons waited long enough
+    bool windowExposed_ = false;  // a window has been shown, or icons waited long enough
     bool dockQueued_ = false;
     QTimer* dockFallback_ = nullptr;
     HostMenu hostMenu_;

@@ -7,14 +7,33 @@
 
 namespace desktop::qt {
 
+namespace {
+
+xcb_connection_t* spare = nullptr;
+
+}  // namespace
+
 std::optional<std::string> DisplayProblem() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return std::string("no X display: DISPLAY is not set");
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const bool failed = xcb_connection_has_error(c) != 0;
-    xcb_disconnect(c);
-    if (failed) return "cannot open display '" + std::string(name) + "'";
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return "cannot open display '" + std::string(name) + "'";
+    }
+    if (spare) xcb_disconnect(spare);
+    spare = c;
     return std::nullopt;
+}
+
+xcb_connection_t* TakeDisplayConnection() {
+    xcb_connection_t* c = spare;
+    spare = nullptr;
+    if (c && xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        c = nullptr;
+    }
+    return c;
 }
 
 std::string DisplayKey() {
