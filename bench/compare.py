@@ -20,6 +20,12 @@ import sys
 
 PROGRAMS = ("nimbet", "floor", "xpad")
 NAMES = {"nimbet": "nimbet-note", "floor": "floor", "xpad": "xpad"}
+# The starts' surroundings: no session bus (xpad too), a session bus, and the
+# accessibility bus running on it (the program and the floor).
+BUSES = (("none", "no session bus"), ("bus", "on a session bus"), ("a11y", "with the accessibility bus"))
+# The program beside the floor, in every surroundings.
+START_LIMIT, CPU_LIMIT, TRAY_LIMIT, MEMORY_LIMIT = 1.1, 1.1, 1.25, 1.1
+PER_NOTE_LIMIT = 120
 
 
 def records(path):
@@ -80,6 +86,8 @@ def slope(points):
 class Results:
     def __init__(self, folder):
         self.start = {}
+        self.starts = {}    # bus: {program: the start's columns}
+        self.instructions = {}
         self.mem = {}
         self.idle = {}
         self.threads = {}
@@ -90,14 +98,22 @@ class Results:
         paste_records = records(os.path.join(folder, "paste-session.txt"))
         self.paste = {f.get("label"): f for k, f in paste_records if k == "paste"}
         self.repaste = next((f for k, f in paste_records if k == "repaste"), None)
-        for p in PROGRAMS:
-            runs = [f for k, f in records(os.path.join(folder, p + "-start.txt"))
-                    if k == "start" and f.get("warmup") == "0"]
+        for bus, _ in BUSES:
+            for p in PROGRAMS:
+                name = p + "-start.txt" if bus == "none" else "%s-start-%s.txt" % (p, bus)
+                runs = [f for k, f in records(os.path.join(folder, name)) if k == "start" and f.get("warmup") == "0"]
+                if not runs and bus != "none":
+                    continue
 
-            def column(key):
-                return [x for x in (num(f.get(key)) for f in runs) if x is not None]
-            self.start[p] = {"map": column("map_ms"), "tray": column("tray_ms"),
-                             "map_cpu": column("map_cpu_ms"), "runs": len(runs)}
+                def column(key):
+                    return [x for x in (num(f.get(key)) for f in runs) if x is not None]
+                self.starts.setdefault(bus, {})[p] = {"map": column("map_ms"), "tray": column("tray_ms"),
+                                                      "map_cpu": column("map_cpu_ms"), "runs": len(runs)}
+        self.start = self.starts["none"]
+        for p in PROGRAMS:
+            for k, f in records(os.path.join(folder, p + "-instructions.txt")):
+                if k == "instructions" and num(f.get("to_map")):
+                    self.instructions[p] = num(f.get("to_map"))
             for k, f in records(os.path.join(folder, p + "-session.txt")):
                 if k == "mem":
                     self.mem[(p, f.get("label"))] = f
@@ -117,8 +133,9 @@ class Results:
             if k == "skipped":
                 self.skipped = f
 
-    def start_median(self, p, what):
-        return median(self.start[p][what])
+    def start_median(self, p, what, bus="none"):
+        st = self.starts.get(bus, {}).get(p)
+        return median(st[what]) if st else None
 
     def note_values(self, p, key, first=None):
         rows = self.notes[p][:first] if first else self.notes[p]
@@ -175,17 +192,35 @@ def build_table(r):
     def le(a, b):
         return None if a is None or b is None else a <= b
 
-    m = {p: r.start_median(p, "map") for p in PROGRAMS}
-    t = {p: r.start_median(p, "tray") for p in PROGRAMS}
-    c = {p: r.start_median(p, "map_cpu") for p in PROGRAMS}
-    runs = min(r.start[p]["runs"] for p in PROGRAMS)
-    ok_floor = le(m["nimbet"], None if m["floor"] is None else 1.25 * m["floor"])
-    ok_xpad = lt(m["nimbet"], None if m["xpad"] is None else 0.6 * m["xpad"])
-    ok = None if ok_floor is None and ok_xpad is None else bool(ok_floor) and bool(ok_xpad)
-    add("Start to first window mapped, ms (median of %d)" % runs, (m["nimbet"], m["floor"], m["xpad"]), 1,
-        "≤ 1.25 × floor and < 0.6 × xpad", ok)
-    add("Start to tray icon docked, ms (median)", (t["nimbet"], t["floor"], t["xpad"]), 1)
-    add("Start: CPU time until the window is mapped, ms (median)", (c["nimbet"], c["floor"], c["xpad"]), 1)
+    def within(p_value, floor_value, limit):
+        return le(p_value, None if floor_value is None else limit * floor_value)
+
+    for bus, what in BUSES:
+        if bus not in r.starts:
+            continue
+        m = {p: r.start_median(p, "map", bus) for p in PROGRAMS}
+        t = {p: r.start_median(p, "tray", bus) for p in PROGRAMS}
+        c = {p: r.start_median(p, "map_cpu", bus) for p in PROGRAMS}
+        runs = min(st["runs"] for st in r.starts[bus].values())
+        ok_floor = within(m["nimbet"], m["floor"], START_LIMIT)
+        target = "≤ %g × floor" % START_LIMIT
+        if bus == "none":
+            ok_xpad = lt(m["nimbet"], None if m["xpad"] is None else 0.6 * m["xpad"])
+            ok = None if ok_floor is None and ok_xpad is None else bool(ok_floor) and bool(ok_xpad)
+            target += " and < 0.6 × xpad"
+        else:
+            ok = ok_floor
+        add("Start to first window mapped, %s, ms (median of %d)" % (what, runs),
+            (m["nimbet"], m["floor"], m["xpad"]), 1, target, ok)
+        add("Start to tray icon docked, %s, ms (median)" % what, (t["nimbet"], t["floor"], t["xpad"]), 1,
+            "≤ %g × floor" % TRAY_LIMIT, within(t["nimbet"], t["floor"], TRAY_LIMIT))
+        add("Start: CPU time until the window is mapped, %s, ms (median)" % what,
+            (c["nimbet"], c["floor"], c["xpad"]), 1, "≤ %g × floor" % CPU_LIMIT,
+            within(c["nimbet"], c["floor"], CPU_LIMIT))
+    ins = {p: r.instructions.get(p) for p in PROGRAMS}
+    add("Start: instructions until the first window is asked for, millions (callgrind, no session bus)",
+        tuple(None if ins[p] is None else ins[p] / 1e6 for p in PROGRAMS), 1,
+        "≤ %g × floor" % CPU_LIMIT, within(ins["nimbet"], ins["floor"], CPU_LIMIT))
 
     first = 100
     med = {p: median(r.note_values(p, "ms", first)) for p in ("nimbet", "floor")}
@@ -198,8 +233,11 @@ def build_table(r):
     add("Note creation: CPU time from click to map, ms (median)", (cpu["nimbet"], cpu["floor"], None), 2)
 
     rs = {p: r.rss(p, "start") for p in PROGRAMS}
+    ok_xpad = lt(rs["nimbet"], None if rs["xpad"] is None else 0.8 * rs["xpad"])
+    ok_floor = within(rs["nimbet"], rs["floor"], MEMORY_LIMIT)
     add("Resident memory after start, KiB (VmRSS)", (rs["nimbet"], rs["floor"], rs["xpad"]), 0,
-        "< 0.8 × xpad", lt(rs["nimbet"], None if rs["xpad"] is None else 0.8 * rs["xpad"]))
+        "≤ %g × floor and < 0.8 × xpad" % MEMORY_LIMIT,
+        None if ok_xpad is None and ok_floor is None else bool(ok_xpad) and bool(ok_floor))
     ps = {p: r.rss(p, "start", "pss_kib") for p in PROGRAMS}
     add("Proportional memory after start, KiB (Pss)", (ps["nimbet"], ps["floor"], ps["xpad"]), 0)
     for label in sorted((lab for (p, lab) in r.mem if p == "nimbet" and lab != "start"),
@@ -207,7 +245,8 @@ def build_table(r):
         n = r.mem[("nimbet", label)].get("notes")
         add("Resident memory after %s notes, KiB" % n, (r.rss("nimbet", label), None, None), 0, ratios=False)
     per = r.per_note()
-    add("Memory per note, KiB (slope of VmRSS)", (per, None, None), 1, "< 200", lt(per, 200), False)
+    add("Memory per note, KiB (slope of VmRSS)", (per, None, None), 1, "< %d" % PER_NOTE_LIMIT, lt(per, PER_NOTE_LIMIT),
+        False)
     add("Heap per note, KiB (slope of RssAnon)", (r.per_note("anon_kib"), None, None), 1, ratios=False)
 
     # The toolkit's own wake-ups are those of the floor, idle over the same
@@ -279,12 +318,12 @@ def markdown_table(rows):
 
 def details(r):
     out = []
-    for p in PROGRAMS:
-        st = r.start[p]
-        out.append("- Start, %s: window %s ms; tray %s ms; CPU until the window %s ms." % (
-            NAMES[p], ", ".join("%.0f" % v for v in st["map"]) or "—",
-            ", ".join("%.0f" % v for v in st["tray"]) or "none docked",
-            ", ".join("%.0f" % v for v in st["map_cpu"]) or "—"))
+    for bus, what in BUSES:
+        for p, st in r.starts.get(bus, {}).items():
+            out.append("- Start, %s, %s: window %s ms; tray %s ms; CPU until the window %s ms." % (
+                NAMES[p], what, ", ".join("%.0f" % v for v in st["map"]) or "—",
+                ", ".join("%.0f" % v for v in st["tray"]) or "none docked",
+                ", ".join("%.0f" % v for v in st["map_cpu"]) or "—"))
     for p in ("nimbet", "floor"):
         ms = r.note_values(p, "ms", 100)
         if not ms:

@@ -9,6 +9,7 @@
 #   BENCH_RUNS=10 starts per program   BENCH_IDLE=60 seconds per idle figure
 #   BENCH_NOTES=1000 notes at most     BENCH_TICKS=300 ticks of the 1 s timer
 #   BENCH_KEEP=1 keeps the raw results (their folder is printed)
+#   BENCH_VALGRIND=0 skips the instruction count (callgrind) of the start
 #   BENCH_ONLY=paste runs only the long paste (a trial; writes no docs)
 set -euo pipefail
 
@@ -44,9 +45,13 @@ desk_state=
 desk_pids=
 desk_display=
 skipped_pid=
+bus_pid=
+spi_pid=
 cleanup() {
   local rc=$?
   [ -z "$skipped_pid" ] || kill "$skipped_pid" 2>/dev/null || true
+  [ -z "$spi_pid" ] || kill "$spi_pid" 2>/dev/null || true
+  [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
   if [ -n "$desk_state" ] && ! "$repo/tests/e2e/testdesk.sh" stop "$desk_state" >/dev/null 2>&1; then
     local pid
     for pid in $desk_pids; do
@@ -196,6 +201,53 @@ for r in $(seq "$RUNS"); do
   done
 done
 
+# The same starts as users have them on a desktop: on a session bus, then with
+# the accessibility bus running on it (announced on the root, as by a desktop
+# with assistive technology on); the program and the floor only.
+for mode in bus a11y; do
+  read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -s -d' ') ||
+    die "cannot start a session bus"
+  if [ "$mode" = a11y ]; then
+    DBUS_SESSION_BUS_ADDRESS=$bus_address /usr/libexec/at-spi-bus-launcher --launch-immediately \
+      >"$out/at-spi-bus-launcher.log" 2>&1 &
+    spi_pid=$!
+    for _ in $(seq 100); do
+      xprop -root AT_SPI_BUS 2>/dev/null | grep -q '"unix:' && break
+      sleep 0.1
+    done
+    xprop -root AT_SPI_BUS 2>/dev/null | grep -q '"unix:' || die "the accessibility bus was not announced"
+  fi
+  say "start ($mode): $RUNS runs of nimbet-note and the floor, in turn"
+  for r in $(seq 0 "$RUNS"); do
+    for p in nimbet floor; do
+      # Round 0 is the warm-up of this bus, not counted.
+      file="$out/$p-start-$mode.txt"
+      [ "$r" -gt 0 ] || file="$out/$p-warmup-$mode.txt"
+      DBUS_SESSION_BUS_ADDRESS=$bus_address in_home "$p" "$xwatch" start --runs 1 --warmup 0 --log "$out/$p-$mode.log" \
+        -- "${cmd[$p]}" >>"$file" || die "start of $p ($mode) failed (see $out/$p-$mode.log)"
+    done
+  done
+  [ -z "$spi_pid" ] || { kill "$spi_pid"; wait "$spi_pid" 2>/dev/null || true; spi_pid=; }
+  kill "$bus_pid" 2>/dev/null || true
+  bus_pid=
+  xprop -root -remove AT_SPI_BUS 2>/dev/null || true
+done
+
+# The instructions a start runs until its first window is asked for (the
+# map request), which the machine's load hardly moves: one start of each
+# under callgrind, split where Qt first shows a window.
+if [ "${BENCH_VALGRIND:-1}" = 1 ]; then
+  command -v valgrind >/dev/null || "$repo/scripts/install-missing.sh" valgrind >/dev/null || die "cannot install valgrind"
+  for p in nimbet floor; do
+    say "instructions of one start: $p (callgrind)"
+    rm -f "$out/$p.cg"*
+    printf 'settle 3000\n' | in_home "$p" "$xwatch" session --timeout 120 --log "$out/$p-cg.log" -- \
+      valgrind --tool=callgrind --dump-before='QXcbWindow::show*' --callgrind-out-file="$out/$p.cg" "${cmd[$p]}" \
+      >"$out/$p-cg.txt" || die "the callgrind start of $p failed (see $out/$p-cg.log)"
+    # The first part ends at the first window's map request.
+    sed -n 's/^summary: *\([0-9]*\).*/instructions to_map=\1/p' "$out/$p.cg.1" >"$out/$p-instructions.txt"
+  done
+fi
 
 # The idle figures with no note are taken at rest, 35 s after the start: Qt's
 # pixmap cache flushes once, 30 s after the last paint, and is then silent.
