@@ -248,6 +248,10 @@ def build_table(r):
     add("Memory per note, KiB (slope of VmRSS)", (per, None, None), 1, "< %d" % PER_NOTE_LIMIT, lt(per, PER_NOTE_LIMIT),
         False)
     add("Heap per note, KiB (slope of RssAnon)", (r.per_note("anon_kib"), None, None), 1, ratios=False)
+    add("Window buffers per note, KiB (slope of RssShmem: the X server's shared images)",
+        (r.per_note("shmem_kib"), None, None), 1, ratios=False)
+    add("Files per note, KiB (slope of RssFile: code and fonts first touched)", (r.per_note("file_kib"), None, None), 1,
+        ratios=False)
 
     # The toolkit's own wake-ups are those of the floor, idle over the same
     # time: beyond them, the program's timers must add none.
@@ -341,8 +345,10 @@ def details(r):
     if r.remind:
         out.append("- \"Remind At\" set by clicks on %s of %s notes." % (r.remind.get("set"), r.remind.get("asked")))
     for (p, label), f in sorted(r.mem.items(), key=lambda kv: (kv[0][0], num(kv[1].get("notes")) or 0)):
-        out.append("- Memory, %s, %s notes: VmRSS %s KiB, RssAnon %s KiB, Pss %s KiB, %s threads." % (
-            NAMES[p], f.get("notes"), f.get("rss_kib"), f.get("anon_kib"), f.get("pss_kib"), f.get("threads")))
+        out.append("- Memory, %s, %s notes: VmRSS %s KiB, RssAnon %s KiB, RssShmem %s KiB, RssFile %s KiB, "
+                   "Pss %s KiB, %s threads." % (
+                       NAMES[p], f.get("notes"), f.get("rss_kib"), f.get("anon_kib"), f.get("shmem_kib", "?"),
+                       f.get("file_kib", "?"), f.get("pss_kib"), f.get("threads")))
     for (p, label), threads in sorted(r.threads.items()):
         parts = ["%s %s ms / %s switches" % (t.get("comm"), fmt(num(t.get("cpu_ms")), 1), t.get("switches"))
                  for t in threads]
@@ -390,6 +396,17 @@ def version(cmd):
         return subprocess.run(cmd, capture_output=True, text=True, timeout=10).stdout.strip() or "?"
     except (OSError, subprocess.SubprocessError):
         return "?"
+
+
+def where_it_goes():
+    """The measured phases of the start and a note's memory (bench/where-it-goes.md),
+    kept beside the bench's own figures."""
+    try:
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "where-it-goes.md"),
+                  encoding="utf-8") as f:
+            return f.read()
+    except OSError:
+        return ""
 
 
 METHOD = """\
@@ -499,6 +516,7 @@ def main(argv):
         "",
         details(r),
         "",
+        where_it_goes(),
         METHOD,
     ])
     if a.doc:

@@ -556,8 +556,9 @@ void Mem(pid_t pid, const std::string& label, int notes) {
     const std::string p = "/proc/" + std::to_string(pid);
     const std::string status = ReadFile(p + "/status");
     const std::string rollup = ReadFile(p + "/smaps_rollup");
-    std::printf("mem label=%s notes=%d rss_kib=%ld anon_kib=%ld pss_kib=%ld threads=%ld\n", label.c_str(), notes,
-                Field(status, "VmRSS"), Field(status, "RssAnon"), Field(rollup, "Pss"), Field(status, "Threads"));
+    std::printf("mem label=%s notes=%d rss_kib=%ld anon_kib=%ld shmem_kib=%ld file_kib=%ld pss_kib=%ld threads=%ld\n",
+                label.c_str(), notes, Field(status, "VmRSS"), Field(status, "RssAnon"), Field(status, "RssShmem"),
+                Field(status, "RssFile"), Field(rollup, "Pss"), Field(status, "Threads"));
 }
 
 void Idle(Watcher& w, pid_t pid, const std::string& label, double seconds) {
