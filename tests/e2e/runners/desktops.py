@@ -870,12 +870,17 @@ def run_x11(kind, shots):
 
 
 def notification_server(d):
-    """Whether a notification server owns its name on the desk's session bus."""
+    """Whether a notification server answers on the desk's session bus: one
+    owns its name, or the bus starts one when it is called (GNOME's,
+    org.gnome.Shell.Notifications, owns the name only once it is asked)."""
     if not d.bus:
         return False
-    out = d.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                 "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.Notifications"], check=False).stdout
-    return "boolean true" in out
+
+    def ask(method, *args):
+        return d.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                      "/org/freedesktop/DBus", "org.freedesktop.DBus." + method] + list(args), check=False).stdout
+    return "boolean true" in ask("NameHasOwner", "string:org.freedesktop.Notifications") or \
+        '"org.freedesktop.Notifications"' in ask("ListActivatableNames")
 
 
 def key_held(d, shots):
