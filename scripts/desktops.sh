@@ -12,8 +12,10 @@ build=${1:?build dir or --install-only}; shift
 # for kwin_wayland, and the Qt Wayland plugin it needs: Plasma 6's or 5's.
 kscreen_doctor() {
   local p
-  for p in "libkf6screen-bin qt6-wayland" "libkf5screen-bin qtwayland5"; do
-    if apt-cache show ${p%% *} >/dev/null 2>&1; then echo "$p"; return; fi
+  # Debian 13 ships it in libkscreen-bin, Debian 12 in libkf5screen-bin; a
+  # name only other packages mention shows no record of its own.
+  for p in "libkscreen-bin qt6-wayland" "libkf6screen-bin qt6-wayland" "libkf5screen-bin qtwayland5"; do
+    if apt-cache show "${p%% *}" 2>/dev/null | grep -q '^Package:'; then echo "$p"; return; fi
   done
 }
 
