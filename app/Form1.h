@@ -1,12 +1,13 @@
 #pragma once
 // The launcher: the start-up window in the bottom-right corner beside the
 // panel. It holds the settings that new notes take and creates them.
+#include "note/LauncherSettings.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Menu.h"
 #include "tray/ShellIcon.h"
 
-class Form1 : public forms::Form {
+class Form1 : public forms::Form, public NoteSettingsSource {
 public:
     Form1();
 
@@ -22,6 +23,9 @@ public:
     // The tray menu: hidden, popped up by the right button on the icon.
     forms::Menu main;
     forms::MenuItem backcol, txtcol, line1, loadvis, line2, restoring, line3, exit;
+
+    // What a new note takes from the launcher at its Load.
+    LauncherSettings NoteSettings() const override { return {Text1, Picture1, Picture2, Check1}; }
 
     void Form_Load() override;
     void Form_Resize() override;

@@ -1,6 +1,6 @@
 #include "note/Form2.h"
 
-#include "app/Form1.h"
+#include "note/LauncherSettings.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Clock.h"
 #include "platform/forms/Colors.h"
@@ -15,7 +15,7 @@ using namespace win32;
 
 namespace {
 
-Form1& Launcher() { return DefaultInstance<Form1>(); }
+LauncherSettings Launcher() { return DefaultInstance<NoteSettingsSource>().NoteSettings(); }
 
 constexpr Long kZOrderOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW;   // 0x53
 
@@ -293,9 +293,6 @@ void Form2::Label4_MouseDown(Integer, Integer, Single, Single) { Label4.setFontB
 void Form2::Label4_MouseUp(Integer, Integer, Single, Single) {
     Label4.setFontBold(false);
     Picture1.setVisible(False);
-    // Opened from the keyboard, the panel takes the focus to its selected option.
-    Picture1.setAccessibleName("Reminders");
-    Picture1.setFocusInsideOnShow(true);
 }
 
 void Form2::Timer1_Timer() {
@@ -319,9 +316,6 @@ void Form2::Timer1_Timer() {
 void Form2::Remind() {
     setVisible(True);
     Picture1.setVisible(False);
-    // Opened from the keyboard, the panel takes the focus to its selected option.
-    Picture1.setAccessibleName("Reminders");
-    Picture1.setFocusInsideOnShow(true);
     Timer1.setEnabled(False);
     Option3.setValue(True);
 }

@@ -5,15 +5,16 @@
 namespace desktop {
 
 namespace {
-Desktop* installed = nullptr;
+Installation* theInstallation = nullptr;
 }
+
+void install(Installation* installation) { theInstallation = installation; }
+Installation* installed() { return theInstallation; }
 
 Desktop& current() {
-    assert(installed && "no desktop installed");
-    return *installed;
+    assert(theInstallation && "no desktop installed");
+    return theInstallation->desktop;
 }
-
-void install(Desktop* desktop) { installed = desktop; }
 
 Point PrimaryOrigin() {
     const std::vector<Rect> all = current().screens();

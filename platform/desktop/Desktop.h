@@ -162,9 +162,21 @@ public:
     virtual void endProgram() = 0;
 };
 
-// The desktop the toolkit talks to. Set once at start (or by a test fixture).
+// What a running toolkit installs, once, while it lives: the desktop it talks
+// to, and (in the types of the layers above, which derive from this) the state
+// they keep beside it. Made by the start-up or a test's fixture.
+struct Installation {
+    explicit Installation(Desktop& d) : desktop(d) {}
+    virtual ~Installation() = default;
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+    Desktop& desktop;
+};
+void install(Installation* installation);
+Installation* installed();
+
+// The installed desktop; there must be one.
 Desktop& current();
-void install(Desktop* desktop);
 
 // The primary screen's top-left in root pixels: where the toolkit's
 // positions count from.

@@ -22,14 +22,8 @@
 
 namespace forms {
 
-namespace {
-
-Runtime::State* installed = nullptr;
-
-}  // namespace
-
-struct Runtime::State {
-    win32::CallState calls;
+struct Runtime::State : win32::CallState {
+    using CallState::CallState;
     std::vector<std::unique_ptr<Form>> loaded;
     std::vector<std::unique_ptr<Form>> unloaded;
     bool ended = false;
@@ -44,7 +38,7 @@ namespace {
 // launcher places itself again), then one left off every screen is moved
 // onto the nearest.
 void DisplayChanged() {
-    if (!installed || Ended()) return;
+    if (!desktop::installed() || Ended()) return;
     for (Form* f : Forms())
         if (f->Loaded() && !Ended()) f->DisplayChanged();
     for (Form* f : Forms())
@@ -53,10 +47,8 @@ void DisplayChanged() {
 
 }  // namespace
 
-Runtime::Runtime(desktop::Desktop& desktop) : state_(std::make_unique<State>()) {
-    desktop::install(&desktop);
-    win32::Install(&state_->calls);
-    installed = state_.get();
+Runtime::Runtime(desktop::Desktop& desktop) : state_(std::make_unique<State>(desktop)) {
+    desktop::install(state_.get());
     desktop.onDisplayChange([] { DisplayChanged(); });
 }
 
@@ -67,18 +59,14 @@ Runtime::~Runtime() {
     state_->unloaded.clear();
     // Widgets and timers deleted later by the forms go now.
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (installed == state_.get()) {
+    if (desktop::installed() == state_.get()) {
         desktop::current().onDisplayChange({});
-        installed = nullptr;
-        win32::Install(nullptr);
         desktop::install(nullptr);
     }
 }
 
-Runtime::State& Runtime::Current() {
-    assert(installed && "no toolkit runtime");
-    return *installed;
-}
+// The one installation there is comes from a runtime.
+Runtime::State& Runtime::Current() { return static_cast<State&>(win32::Current()); }
 
 namespace {
 

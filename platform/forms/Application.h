@@ -38,13 +38,14 @@ bool Ended();
 // Every loaded form, in order of creation.
 std::vector<Form*> Forms();
 
-// The first instance of a form class, as code that names the class means it.
+// The first instance of a form class (or of a form with that base), as code
+// that names the class means it.
 Form* FindDefault(const std::function<bool(Form&)>& matches);
 template <class F>
 F& DefaultInstance() {
     Form* f = FindDefault([](Form& x) { return dynamic_cast<F*>(&x) != nullptr; });
     if (!f) errors::Raise(errors::errNoObject);
-    return static_cast<F&>(*f);
+    return dynamic_cast<F&>(*f);
 }
 
 // Deletes forms unloaded since the last call (they are kept while their own

@@ -54,6 +54,55 @@ CommandLine Fault(std::ostream& err) {
     return answered;
 }
 
+std::string_view Arg(int argc, const char* const* argv, int i) { return i < argc && argv[i] ? argv[i] : ""; }
+
+// Help or the version, answered at once.
+bool AnsweredAtOnce(std::string_view arg, std::ostream& out) {
+    if (arg == "--help" || arg == "-h") {
+        out << kHelp;
+        return true;
+    }
+    if (arg == "--version") {
+        out << "nimbet-note " NIMBET_VERSION "\n";
+        return true;
+    }
+    return false;
+}
+
+// As Qt reads it, with one dash or two; the id is Qt's to use. Takes the id
+// too (i moves past it); false on a fault, said on err.
+bool ReadSession(int argc, const char* const* argv, int& i, bool& seen, CommandLine& line, std::ostream& err) {
+    const std::string_view arg = Arg(argc, argv, i);
+    const std::string_view id = Arg(argc, argv, i + 1);
+    if (id.empty()) {
+        err << "nimbet-note: option '" << arg << "' needs a session id\n";
+        return false;
+    }
+    if (seen) {
+        err << "nimbet-note: option '" << arg << "' given twice\n";
+        return false;
+    }
+    seen = true;
+    line.toolkitArgs = {"-session", std::string(id)};
+    ++i;
+    return true;
+}
+
+bool Choose(const Command& c, const Command*& chosen, std::ostream& err) {
+    if (chosen && chosen != &c) {
+        err << "nimbet-note: '" << chosen->option << "' and '" << c.option << "' cannot be given together\n";
+        return false;
+    }
+    chosen = &c;
+    return true;
+}
+
+bool Unexpected(std::string_view arg, std::ostream& err) {
+    if (arg.size() > 1 && arg[0] == '-') err << "nimbet-note: unknown option '" << arg << "'\n";
+    else err << "nimbet-note: unexpected argument '" << arg << "'\n";
+    return false;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -63,44 +112,16 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
     bool session = false;
     // In order: help or the version answers at once, the first fault ends it.
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i] ? argv[i] : "";
-        if (arg == "--help" || arg == "-h") {
-            out << kHelp;
+        const std::string_view arg = Arg(argc, argv, i);
+        if (AnsweredAtOnce(arg, out)) {
             line.answered = 0;
             return line;
         }
-        if (arg == "--version") {
-            out << "nimbet-note " NIMBET_VERSION "\n";
-            line.answered = 0;
-            return line;
-        }
-        // As Qt reads it, with one dash or two; the id is Qt's to use.
-        if (arg == "-session" || arg == "--session") {
-            const std::string_view id = i + 1 < argc && argv[i + 1] ? argv[i + 1] : "";
-            if (id.empty()) {
-                err << "nimbet-note: option '" << arg << "' needs a session id\n";
-                return Fault(err);
-            }
-            if (session) {
-                err << "nimbet-note: option '" << arg << "' given twice\n";
-                return Fault(err);
-            }
-            session = true;
-            line.toolkitArgs = {"-session", std::string(id)};
-            ++i;
-            continue;
-        }
-        if (const Command* c = FindCommand(arg)) {
-            if (chosen && chosen != c) {
-                err << "nimbet-note: '" << chosen->option << "' and '" << arg << "' cannot be given together\n";
-                return Fault(err);
-            }
-            chosen = c;
-            continue;
-        }
-        if (arg.size() > 1 && arg[0] == '-') err << "nimbet-note: unknown option '" << arg << "'\n";
-        else err << "nimbet-note: unexpected argument '" << arg << "'\n";
-        return Fault(err);
+        bool read = false;
+        if (arg == "-session" || arg == "--session") read = ReadSession(argc, argv, i, session, line, err);
+        else if (const Command* c = FindCommand(arg)) read = Choose(*c, chosen, err);
+        else read = Unexpected(arg, err);
+        if (!read) return Fault(err);
     }
     if (chosen) line.request = StartRequest{chosen->request, chosen->startsProgram, chosen->startsProgram};
     return line;

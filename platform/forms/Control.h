@@ -14,6 +14,7 @@ class QWidget;
 
 namespace forms {
 
+class Control;
 class Form;
 namespace native {
 class NativeEvents;
@@ -31,6 +32,12 @@ public:
     // Where the client area starts inside the native widget, in pixels.
     virtual int ClientOriginX() const { return 0; }
     virtual int ClientOriginY() const { return 0; }
+    // A user control inside says a saved property changed: a designer hosting
+    // it saves the control again; a form at run time has nothing to save.
+    virtual void PropertyChanged(Control& control, const std::string& name) {
+        (void)control;
+        (void)name;
+    }
 
 protected:
     friend struct native::NativeAccess;
@@ -125,7 +132,6 @@ public:
     // A container whose first control (its selected option button, if it
     // has one) takes the focus when it is shown at a command from the
     // keyboard; hidden while it holds the focus, it gives the focus back.
-    bool FocusInsideOnShow() const { return focusInsideOnShow_; }
     void setFocusInsideOnShow(bool on) { focusInsideOnShow_ = on; }
     // Escape anywhere in its form presses it while it is shown.
     bool Cancel() const { return cancel_; }

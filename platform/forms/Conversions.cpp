@@ -53,33 +53,61 @@ double RoundHalfEven(double value) {
 
 }  // namespace
 
-double CDbl(std::string_view text) {
-    const std::string_view separator = DecimalSeparator();
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && IsBlank(text[i])) ++i;
+namespace {
 
-    // Rewrite the number into the C locale's form while checking its shape.
-    std::string number;
-    if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
-    std::size_t digits = 0;
-    while (i < n && IsDigit(text[i])) number += text[i++], ++digits;
-    if (text.substr(i, separator.size()) == separator) {
-        i += separator.size();
-        number += '.';
-        while (i < n && IsDigit(text[i])) number += text[i++], ++digits;
+// Reads the number of text from i on into the C locale's form, checking its
+// shape as it goes; each piece moves i past what it took.
+class NumberReader {
+public:
+    explicit NumberReader(std::string_view text) : text_(text) {}
+
+    void Blanks() {
+        while (i_ < text_.size() && IsBlank(text_[i_])) ++i_;
     }
+    void Sign() {
+        if (i_ < text_.size() && (text_[i_] == '+' || text_[i_] == '-')) number_ += text_[i_++];
+    }
+    std::size_t Digits() {
+        std::size_t count = 0;
+        while (i_ < text_.size() && IsDigit(text_[i_])) number_ += text_[i_++], ++count;
+        return count;
+    }
+    bool Take(std::string_view what, char as) {
+        if (text_.substr(i_, what.size()) != what) return false;
+        i_ += what.size();
+        number_ += as;
+        return true;
+    }
+    bool ExponentMark() {
+        if (i_ == text_.size() || (text_[i_] != 'E' && text_[i_] != 'e')) return false;
+        number_ += text_[i_++];
+        return true;
+    }
+    bool AtEnd() const { return i_ == text_.size(); }
+    const std::string& Number() const { return number_; }
+
+private:
+    std::string_view text_;
+    std::size_t i_ = 0;
+    std::string number_;
+};
+
+}  // namespace
+
+double CDbl(std::string_view text) {
+    NumberReader in(text);
+    in.Blanks();
+    in.Sign();
+    std::size_t digits = in.Digits();
+    if (in.Take(DecimalSeparator(), '.')) digits += in.Digits();
     if (digits == 0) errors::Raise(errors::errTypeMismatch);
-    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-        number += text[i++];
-        if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
-        std::size_t exponentDigits = 0;
-        while (i < n && IsDigit(text[i])) number += text[i++], ++exponentDigits;
-        if (exponentDigits == 0) errors::Raise(errors::errTypeMismatch);
+    if (in.ExponentMark()) {
+        in.Sign();
+        if (in.Digits() == 0) errors::Raise(errors::errTypeMismatch);
     }
-    while (i < n && IsBlank(text[i])) ++i;
-    if (i != n) errors::Raise(errors::errTypeMismatch);
-    return ParseCNumber(number);
+    in.Blanks();
+    if (!in.AtEnd()) errors::Raise(errors::errTypeMismatch);
+    return ParseCNumber(in.Number());
 }
 
 Integer CInt(std::string_view text) {

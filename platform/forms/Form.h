@@ -46,8 +46,8 @@ public:
     Single Width() const { return width_; }
     Single Height() const { return height_; }
     // Virtual so that a fixture can refuse a write.
-    virtual void setLeft(Single left);
-    virtual void setTop(Single top);
+    void setLeft(Single left);
+    void setTop(Single top);
     void setWidth(Single width);
     void setHeight(Single height);
 

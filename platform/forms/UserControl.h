@@ -37,9 +37,8 @@ public:
     void setWidth(Single twips);
     void setHeight(Single twips);
 
-    // Tells a designer that a saved property changed; names kept for tests.
-    void PropertyChanged(const std::string& name) { changed_.push_back(name); }
-    const std::vector<std::string>& ChangedProperties() const { return changed_; }
+    // Tells the container (a designer, where there is one) that a saved property changed.
+    void PropertyChanged(const std::string& name) { ContainerOf().PropertyChanged(*this, name); }
 
     // The container's handlers, by event number. Each raise passes a fresh copy
     // of its argument.
@@ -78,7 +77,6 @@ private:
     AmbientProperties ambient_;
     forms::Picture picture_;
     Single width_ = 0, height_ = 0;
-    std::vector<std::string> changed_;
     std::map<int, EventHandler> handlers_;
 };
 

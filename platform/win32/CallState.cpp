@@ -4,15 +4,11 @@
 
 namespace win32 {
 
-namespace {
-CallState* installed = nullptr;
-}
-
+// Only the toolkit's runtime installs, and its state is a CallState.
 CallState& Current() {
+    desktop::Installation* installed = desktop::installed();
     assert(installed && "no toolkit runtime");
-    return *installed;
+    return static_cast<CallState&>(*installed);
 }
-
-void Install(CallState* state) { installed = state; }
 
 }  // namespace win32

@@ -1,7 +1,7 @@
 #pragma once
 // What the calls keep between them: the handle tables, the entry points a test
 // took away, and the picture the shell last showed for each icon. One lives in
-// the toolkit's runtime (forms::Runtime), which installs it.
+// the toolkit's runtime (forms::Runtime), whose installation it is part of.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -14,7 +14,8 @@ namespace win32 {
 
 class WindowTarget;
 
-struct CallState {
+struct CallState : desktop::Installation {
+    using Installation::Installation;
     struct Window {
         WindowTarget* target = nullptr;
         std::int32_t exStyle = 0;
@@ -30,6 +31,5 @@ struct CallState {
 
 // The installed state; there must be one.
 CallState& Current();
-void Install(CallState* state);
 
 }  // namespace win32

@@ -82,48 +82,61 @@ std::u16string FromAnsi(std::string_view bytes) {
 
 // Ill-formed input: each maximal start of a valid sequence that breaks off, and
 // each byte that can start none, becomes one U+FFFD.
+namespace {
+
+// What a lead byte starts: the sequence's length, the bits it brings, and the
+// range its second byte must lie in, so that overlong forms, surrogates and
+// values above U+10FFFF are refused. Length 0: no lead byte.
+struct Lead {
+    std::size_t length = 0;
+    char32_t bits = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+};
+
+Lead LeadOf(std::uint8_t b) {
+    if (b >= 0xC2 && b <= 0xDF) return {2, char32_t(b & 0x1F)};
+    if (b >= 0xE0 && b <= 0xEF)
+        return {3, char32_t(b & 0x0F), std::uint8_t(b == 0xE0 ? 0xA0 : 0x80), std::uint8_t(b == 0xED ? 0x9F : 0xBF)};
+    if (b >= 0xF0 && b <= 0xF4)
+        return {4, char32_t(b & 0x07), std::uint8_t(b == 0xF0 ? 0x90 : 0x80), std::uint8_t(b == 0xF4 ? 0x8F : 0xBF)};
+    return {};
+}
+
+// The sequence at utf8[i] appended (or one replacement for its valid start);
+// the bytes it took.
+std::size_t DecodeSequence(std::string_view utf8, std::size_t i, std::u16string& out) {
+    Lead lead = LeadOf(static_cast<std::uint8_t>(utf8[i]));
+    if (lead.length == 0) {
+        out += kReplacement;
+        return 1;
+    }
+    char32_t cp = lead.bits;
+    std::size_t j = 1;
+    for (; j < lead.length && i + j < utf8.size(); ++j) {
+        auto b = static_cast<std::uint8_t>(utf8[i + j]);
+        if (b < lead.low || b > lead.high) break;
+        cp = (cp << 6) | (b & 0x3F);
+        lead.low = 0x80, lead.high = 0xBF;
+    }
+    if (j == lead.length) AppendUtf16(out, cp);
+    else out += kReplacement;
+    return j;
+}
+
+}  // namespace
+
 std::u16string Utf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    const std::size_t n = utf8.size();
     std::size_t i = 0;
-    while (i < n) {
-        auto lead = static_cast<std::uint8_t>(utf8[i]);
-        if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
+    while (i < utf8.size()) {
+        auto b = static_cast<std::uint8_t>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char16_t>(b);
             ++i;
-            continue;
-        }
-        // Length of the sequence and the range its second byte must lie in, so
-        // that overlong forms, surrogates and values above U+10FFFF are refused.
-        std::size_t length = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        char32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, cp = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, cp = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
         } else {
-            out += kReplacement;
-            ++i;
-            continue;
+            i += DecodeSequence(utf8, i, out);
         }
-        std::size_t j = 1;
-        for (; j < length && i + j < n; ++j) {
-            auto b = static_cast<std::uint8_t>(utf8[i + j]);
-            if (b < low || b > high) break;
-            cp = (cp << 6) | (b & 0x3F);
-            low = 0x80, high = 0xBF;
-        }
-        if (j == length) AppendUtf16(out, cp);
-        else out += kReplacement;
-        i += j;
     }
     return out;
 }

@@ -25,9 +25,12 @@ using forms::True;
 
 namespace {
 
+// Stands where a designer would: hears which saved properties its control changed.
 class HostForm : public forms::Form {
 public:
     HostForm() : Form("Host") {}
+    void PropertyChanged(forms::Control&, const std::string& name) override { changed.push_back(name); }
+    std::vector<std::string> changed;
 };
 
 // A tip field of up to 63 characters in UTF-8: the text, its NUL, spaces to 64
@@ -53,6 +56,7 @@ protected:
 
     // A control sited from a saved bag, its events recorded.
     ShellIcon& Make(const forms::PropertyBag& saved = {}, bool userMode = true) {
+        host->changed.clear();
         icon = std::make_unique<ShellIcon>(*host, "ShellIcon1", userMode);
         forms::PropertyBag bag = saved;
         icon->Site(bag);
@@ -228,7 +232,7 @@ TEST_F(ShellIconTest, VisibleAddsAndDeletesTheIconOnlyOnChange) {
         for (forms::Boolean v : c.writes) s.setVisible(v);
         EXPECT_EQ(Calls(), c.calls);
         EXPECT_EQ(s.Visible(), c.writes.back());
-        EXPECT_EQ(s.ChangedProperties(), std::vector<std::string>(c.writes.size(), "Visible"));
+        EXPECT_EQ(host->changed, std::vector<std::string>(c.writes.size(), "Visible"));
         icon.reset();
         fake.tray.clear();
     }
@@ -339,7 +343,7 @@ TEST_F(ShellIconTest, DefaultsAreNotSavedAndReadBackAsDefaults) {
     EXPECT_EQ(c.NotifyData().hIcon, 0);
     EXPECT_EQ(c.Visible(), False);
     EXPECT_EQ(c.SysMenu(), True);
-    EXPECT_TRUE(c.ChangedProperties().empty());
+    EXPECT_TRUE(host->changed.empty());
     EXPECT_TRUE(fake.trayCalls.empty());
     EXPECT_EQ(c.Width(), 480);
     EXPECT_EQ(c.Height(), 480);
@@ -415,7 +419,7 @@ TEST_F(ShellIconTest, AssigningNoPictureFailsAfterClearingIt) {
     }
     ASSERT_TRUE(c.Icon());
     EXPECT_EQ(c.Icon()->Handle(), 0);
-    EXPECT_EQ(c.ChangedProperties().back(), "Icon");
+    EXPECT_EQ(host->changed.back(), "Icon");
     EXPECT_EQ(c.NotifyData().hIcon, old->Handle());
     EXPECT_EQ(fake.trayCalls.size(), callsBefore);
 }

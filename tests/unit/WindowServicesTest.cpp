@@ -1,6 +1,8 @@
 // Corner placement and translucency against the fake shell.
 #include <QWidget>
 
+#include <limits>
+
 #include "platform/forms/Errors.h"
 #include "platform/forms/native/NativeAccess.h"
 #include "platform/win32/Calls.h"
@@ -20,12 +22,6 @@ public:
         setBorderStyle(0);
         setClientSize(4000, 2000);
     }
-};
-
-// Refuses every write of Left, to see a failure between the two assignments.
-class LeftRefusingForm : public PlainForm {
-public:
-    void setLeft(Single) override { Raise(errInvalidPropertyValue); }
 };
 
 struct PlacementCase {
@@ -77,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DesktopTest, PlacementFailingBetweenTopAndLeftKeepsTheNewTopAndTheOldLeft) {
     fake.panelInfo = kBottom;
-    LeftRefusingForm& form = New<LeftRefusingForm>();
+    // A screen of no finite width: the top is computed, the left overflows.
+    fake.screenMetrics.widthTwips = std::numeric_limits<float>::infinity();
+    PlainForm& form = New<PlainForm>();
     form.setTop(222);
     EXPECT_EQ(PerfectBottomRight::PlaceBottomRight(form), False);
     EXPECT_EQ(form.Top(), 9070);

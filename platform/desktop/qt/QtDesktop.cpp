@@ -109,7 +109,7 @@ std::optional<std::uint32_t> QtDesktop::chooseColor(std::uint32_t initial) {
     return qt::chooseColor(initial, [this](QWidget* owner) { windowManager_.holdFocus(owner); });
 }
 int QtDesktop::popupMenu(const std::vector<MenuEntry>& entries, Point at) {
-    // Where the right-click route from TrayHost::deliver ends: a status-notifier
+    // Where the right-click route from TrayIconHost::deliver ends: a status-notifier
     // host shows this menu itself.
     if (std::optional<int> answer = trayHost_.hostMenu().answer(entries)) return *answer;
     return qt::popupMenu(entries, qt::ToQPoint(at));

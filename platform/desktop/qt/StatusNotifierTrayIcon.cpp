@@ -4,25 +4,24 @@
 #include <QDateTime>
 
 #include "platform/desktop/qt/StatusNotifierItem.h"
-#include "platform/desktop/qt/TrayHost.h"
 
 namespace desktop::qt {
 
-StatusNotifierTrayIcon::StatusNotifierTrayIcon(TrayHost& host, TrayKey key)
-    : QObject(&host), host_(host), key_(key), item_(new StatusNotifierItem(this)) {
+StatusNotifierTrayIcon::StatusNotifierTrayIcon(QObject* parent, TrayIconHost host, HostMenu& menu)
+    : QObject(parent), host_(std::move(host)), menu_(menu), item_(new StatusNotifierItem(this)) {
     // The item emits each request after the D-Bus call that brought it.
     connect(item_, &StatusNotifierItem::activateRequested, this, &StatusNotifierTrayIcon::activated);
     connect(item_, &StatusNotifierItem::secondaryActivateRequested, this, &StatusNotifierTrayIcon::middleClicked);
     connect(item_, &StatusNotifierItem::contextMenuRequested, this, &StatusNotifierTrayIcon::contextMenu);
     connect(item_, &StatusNotifierItem::menuOpening, this, &StatusNotifierTrayIcon::menuOpening);
     connect(item_, &StatusNotifierItem::menuChosen, this, &StatusNotifierTrayIcon::menuChosen);
-    connect(item_, &StatusNotifierItem::registeredChanged, &host_, [host = &host_] { host->checkShown(); });
+    connect(item_, &StatusNotifierItem::registeredChanged, this, [this] { host_.changed(); });
 }
 
 // Taken off by the host, which looked at the icons then, or going with the
 // host, whose other icons may be gone already: the host is not asked again.
 StatusNotifierTrayIcon::~StatusNotifierTrayIcon() {
-    item_->disconnect(&host_);
+    item_->disconnect(this);
     delete item_;
 }
 
@@ -47,18 +46,18 @@ void StatusNotifierTrayIcon::hide() { item_->hide(); }
 // Two activations within the double-click time are a double click, as an
 // XEmbed tray reports it.
 void StatusNotifierTrayIcon::activated() {
-    if (!host_.find(key_)) return;
+    if (!host_.sink()) return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const bool second = lastActivate_ && now - lastActivate_ <= QApplication::doubleClickInterval();
     lastActivate_ = second ? 0 : now;
-    if (second) host_.deliver(key_, {TrayAction::LeftDoubleClick, TrayAction::LeftUp});
-    else host_.deliver(key_, {TrayAction::LeftDown, TrayAction::LeftUp});
+    if (second) host_.deliver({TrayAction::LeftDoubleClick, TrayAction::LeftUp});
+    else host_.deliver({TrayAction::LeftDown, TrayAction::LeftUp});
 }
 
-void StatusNotifierTrayIcon::middleClicked() { host_.deliver(key_, {TrayAction::MiddleDown, TrayAction::MiddleUp}); }
+void StatusNotifierTrayIcon::middleClicked() { host_.deliver({TrayAction::MiddleDown, TrayAction::MiddleUp}); }
 
 // The host asks for the program's own popup menu, at the pointer.
-void StatusNotifierTrayIcon::contextMenu() { host_.deliver(key_, {TrayAction::RightDown, TrayAction::RightUp}); }
+void StatusNotifierTrayIcon::contextMenu() { host_.deliver({TrayAction::RightDown, TrayAction::RightUp}); }
 
 // The host is about to show the menu: read it again, the program's own way.
 void StatusNotifierTrayIcon::menuOpening() {
@@ -66,20 +65,17 @@ void StatusNotifierTrayIcon::menuOpening() {
 }
 
 void StatusNotifierTrayIcon::menuChosen(int index, const QString& text) {
-    const TrayHost::Entry* e = host_.find(key_);
-    if (!e) return;
-    const TraySink sink = e->sink;  // the choice may remove the icon
+    const TraySink sink = host_.sink();  // the choice may remove the icon
+    if (!sink) return;
     // A menu that changed since the host read it picks nothing; the host gets the new one.
-    if (!host_.hostMenu().choose(sink, index, text.toStdString())) menuOpening();
+    if (!menu_.choose(sink, index, text.toStdString())) menuOpening();
 }
 
 std::optional<std::vector<MenuEntry>> StatusNotifierTrayIcon::readMenu() {
-    const TrayHost::Entry* e = host_.find(key_);
-    if (!e || e->sni != this) return std::nullopt;
-    const TraySink sink = e->sink;  // the right click may remove the icon
-    std::vector<MenuEntry> menu = host_.hostMenu().collect(sink);
-    const TrayHost::Entry* still = host_.find(key_);
-    if (!still || still->sni != this) return std::nullopt;
+    if (!host_.shows(this)) return std::nullopt;
+    const TraySink sink = host_.sink();  // the right click may remove the icon
+    std::vector<MenuEntry> menu = menu_.collect(sink);
+    if (!host_.shows(this)) return std::nullopt;
     return menu;
 }
 

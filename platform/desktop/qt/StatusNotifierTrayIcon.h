@@ -1,6 +1,6 @@
 #pragma once
 // An icon with a status-notifier tray: the item on the session bus, its clicks
-// handed to the tray host as the desktop's tray actions, and the menu the host
+// handed to the icon's sink as the desktop's tray actions, and the menu the host
 // draws, read and run through the program's own right click (HostMenu).
 #include <QImage>
 #include <QObject>
@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/HostMenu.h"
+#include "platform/desktop/qt/TrayIconHost.h"
 
 namespace desktop::qt {
 
 class StatusNotifierItem;
-class TrayHost;
 
 class StatusNotifierTrayIcon : public QObject {
 public:
-    StatusNotifierTrayIcon(TrayHost& host, TrayKey key);
+    StatusNotifierTrayIcon(QObject* parent, TrayIconHost host, HostMenu& menu);
     ~StatusNotifierTrayIcon() override;
 
     void set(const QImage& image, const QString& tip);
@@ -41,8 +42,8 @@ private:
     // nothing when the icon went meanwhile.
     std::optional<std::vector<MenuEntry>> readMenu();
 
-    TrayHost& host_;
-    TrayKey key_;
+    TrayIconHost host_;
+    HostMenu& menu_;
     StatusNotifierItem* item_;
     qint64 lastActivate_ = 0;  // a status-notifier host reports no double clicks
 };

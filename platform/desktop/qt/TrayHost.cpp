@@ -112,7 +112,7 @@ void TrayHost::followStatusNotifierTrays() {
 }
 
 void TrayHost::placeInXembedTray(TrayKey key, Entry& entry) {
-    if (!entry.xembed) entry.xembed = new XembedTrayIcon(*this, key);
+    if (!entry.xembed) entry.xembed = new XembedTrayIcon(this, iconHost(key));
     entry.xembed->show(entry.image, entry.tip);
 }
 
@@ -122,7 +122,7 @@ void TrayHost::placeInStatusNotifierTray(TrayKey key, Entry& entry) {
         entry.xembed->deleteLater();
         entry.xembed = nullptr;
     }
-    if (!entry.sni) entry.sni = new StatusNotifierTrayIcon(*this, key);
+    if (!entry.sni) entry.sni = new StatusNotifierTrayIcon(this, iconHost(key), hostMenu_);
     // Reads the program's menu through its right click, which may remove the entry.
     entry.sni->show(entry.image, entry.tip);
 }
@@ -220,23 +220,19 @@ QString TrayHost::toolTip(TrayKey key) const {
     return it->second.xembed ? it->second.xembed->toolTip() : it->second.tip;
 }
 
-// The right-click route into the program, the same from both trays (the
-// menu a status-notifier host draws takes it from the sink on: HostMenu
-// clicks through the sink itself): the sink is the window calls'
-// NotifyIconCallback (platform/win32/Calls.cpp), which sends the
-// icon's callback message with the shell's mouse message (516, 517) to the
-// ShellIcon's window (WindowMessages.cpp, DeliverMessage); the control's
-// UserControl_MouseMove raises MouseUp (tray/ShellIcon.cpp), the launcher's
-// ShellIcon1_MouseUp calls PopupMenu (app/Form1.cpp), and Form::PopupMenu asks
-// the desktop for the menu: QtDesktop::popupMenu, where the host menu answers
-// a popup that a status-notifier host asked for instead of showing it.
-void TrayHost::deliver(TrayKey key, std::initializer_list<TrayAction> actions) {
-    for (TrayAction a : actions) {
-        auto it = icons_.find({key.window, key.id});
-        if (it == icons_.end() || !it->second.sink) return;  // deleted by an earlier action
-        TraySink sink = it->second.sink;                     // the sink may replace itself
-        sink(a);
-    }
+TrayIconHost TrayHost::iconHost(TrayKey key) {
+    const Key k{key.window, key.id};
+    TrayIconHost host;
+    host.sink = [this, k] {
+        auto it = icons_.find(k);
+        return it == icons_.end() ? TraySink() : it->second.sink;
+    };
+    host.shows = [this, k](const QObject* icon) {
+        auto it = icons_.find(k);
+        return it != icons_.end() && (it->second.sni == icon || it->second.xembed == icon);
+    };
+    host.changed = [this] { checkShown(); };
+    return host;
 }
 
 }  // namespace desktop::qt

@@ -11,12 +11,12 @@
 #include <QWidget>
 
 #include <functional>
-#include <initializer_list>
 #include <map>
 
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/HostMenu.h"
 #include "platform/desktop/qt/TrayDocking.h"
+#include "platform/desktop/qt/TrayIconHost.h"
 #include "platform/desktop/qt/XembedTrayWatch.h"
 
 class QDBusServiceWatcher;
@@ -61,9 +61,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class StatusNotifierTrayIcon;
-    friend class XembedTrayIcon;
-
     struct Entry {
         XembedTrayIcon* xembed = nullptr;     // in an XEmbed tray
         StatusNotifierTrayIcon* sni = nullptr;  // or with a status-notifier tray
@@ -75,8 +72,8 @@ private:
     using Key = std::pair<std::int32_t, std::uint32_t>;
 
     Entry* find(TrayKey key);
-    // The start of every click's way into the program.
-    void deliver(TrayKey key, std::initializer_list<TrayAction> actions);
+    // What an icon for key asks of this host: the start of every click's way into the program.
+    TrayIconHost iconHost(TrayKey key);
     void dockIcons();
     void place(TrayKey key, Entry& entry);
     void placeInXembedTray(TrayKey key, Entry& entry);

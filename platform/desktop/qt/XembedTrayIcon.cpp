@@ -3,8 +3,6 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "platform/desktop/qt/TrayHost.h"
-
 namespace desktop::qt {
 
 namespace {
@@ -19,8 +17,8 @@ QIcon iconFrom(const QImage& image) {
 
 }  // namespace
 
-XembedTrayIcon::XembedTrayIcon(TrayHost& host, TrayKey key)
-    : QObject(&host), host_(host), key_(key), icon_(new QSystemTrayIcon(this)) {
+XembedTrayIcon::XembedTrayIcon(QObject* parent, TrayIconHost host)
+    : QObject(parent), host_(std::move(host)), icon_(new QSystemTrayIcon(this)) {
     // No context menu on this icon: Qt would pop it up itself on a right click.
     // Each activation comes in from the icon's own mouse handler; the program
     // answers it outside that handler, where it may delete the icon or run a
@@ -40,12 +38,10 @@ void XembedTrayIcon::show(const QImage& image, const QString& tip) {
 
 void XembedTrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-        case QSystemTrayIcon::Trigger: host_.deliver(key_, {TrayAction::LeftDown, TrayAction::LeftUp}); break;
-        case QSystemTrayIcon::DoubleClick:
-            host_.deliver(key_, {TrayAction::LeftDoubleClick, TrayAction::LeftUp});
-            break;
-        case QSystemTrayIcon::Context: host_.deliver(key_, {TrayAction::RightDown, TrayAction::RightUp}); break;
-        case QSystemTrayIcon::MiddleClick: host_.deliver(key_, {TrayAction::MiddleDown, TrayAction::MiddleUp}); break;
+        case QSystemTrayIcon::Trigger: host_.deliver({TrayAction::LeftDown, TrayAction::LeftUp}); break;
+        case QSystemTrayIcon::DoubleClick: host_.deliver({TrayAction::LeftDoubleClick, TrayAction::LeftUp}); break;
+        case QSystemTrayIcon::Context: host_.deliver({TrayAction::RightDown, TrayAction::RightUp}); break;
+        case QSystemTrayIcon::MiddleClick: host_.deliver({TrayAction::MiddleDown, TrayAction::MiddleUp}); break;
         default: break;
     }
 }

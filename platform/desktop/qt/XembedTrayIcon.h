@@ -1,6 +1,6 @@
 #pragma once
 // An icon in the X screen's XEmbed tray: a QSystemTrayIcon, its activations
-// handed to the tray host as the desktop's tray actions.
+// handed to the icon's sink as the desktop's tray actions.
 #include <QImage>
 #include <QObject>
 #include <QRect>
@@ -8,14 +8,13 @@
 #include <QSystemTrayIcon>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/qt/TrayIconHost.h"
 
 namespace desktop::qt {
 
-class TrayHost;
-
 class XembedTrayIcon : public QObject {
 public:
-    XembedTrayIcon(TrayHost& host, TrayKey key);
+    XembedTrayIcon(QObject* parent, TrayIconHost host);
 
     void set(const QImage& image, const QString& tip);
     void show(const QImage& image, const QString& tip);
@@ -28,8 +27,7 @@ public:
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
 
-    TrayHost& host_;
-    TrayKey key_;
+    TrayIconHost host_;
     QSystemTrayIcon* icon_;
 };
 
