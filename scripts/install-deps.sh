@@ -19,6 +19,8 @@ pkgs+=(x11-session-utils x11-xserver-utils)
 pkgs+=(flake8)
 # The accessibility tests: the AT-SPI buses and a client that reads them.
 pkgs+=(at-spi2-core python3-gi gir1.2-atspi-2.0)
+# The end-to-end harness's X11 client: windows, properties, selection owners, key grabs.
+pkgs+=(python3-xlib)
 # The two-screen desk: Xorg's dummy driver, whose screens xrandr changes at run time.
 pkgs+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # A screen reader started after the program: Qt's bridge is reached through its

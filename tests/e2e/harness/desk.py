@@ -9,7 +9,7 @@ started by testdesk.sh and always torn down again:
         w = d.wait_for(lambda: d.client_windows(p.pid), what="colour window")[0]
         print(d.geometry(w), d.net_wm_state(w), d.pixel(120, 120))
 
-Properties, selections and the window tree are read over our own X11 client
+Properties, selections and the window tree are read over python-xlib
 (xwire.py); geometry comes from xwininfo, pixels from ImageMagick's import,
 input from xdotool (desk_input.py), as a person's tools would see them.
 
@@ -22,7 +22,6 @@ import os
 import re
 import shlex
 import signal
-import struct
 import subprocess
 import sys
 import threading
@@ -32,7 +31,7 @@ from . import desk_kinds
 from .desk_input import DeskInput
 from .constants import SCREEN
 from .desk_ready import screen_pixel, wait_for, workarea
-from .xwire import XConn, XError
+from .xwire import BROKEN, XConn, XError
 
 # tests/e2e: on PYTHONPATH for every script run from it, and home of testdesk.sh.
 E2E = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -267,7 +266,7 @@ class Desk(DeskInput):
         """Run fn(XConn, ...) once more on a fresh connection if the old one broke."""
         try:
             return fn(self.x, *args)
-        except (OSError, ConnectionError, struct.error):
+        except BROKEN:
             if self._x:
                 self._x.close()
             self._x = None
