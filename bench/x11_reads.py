@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the end-to-end harness's X11 reads cost on a running desk ($DISPLAY):
-connecting, a 32-bit property read and a window tree, the median of five
-rounds, for the harness's XConn and for any other file defining an XConn of
+a fresh process that imports the client and connects (as each readiness
+check of testdesk.sh is), connecting, a 32-bit property read and a window
+tree, the median of five rounds, for the harness's XConn and for any other file defining an XConn of
 the same calls (an older client, from git show COMMIT:tests/e2e/harness/xwire.py).
 
     DISPLAY=:N bench/x11_reads.py [OTHER_XWIRE.py ...]"""
@@ -9,6 +10,7 @@ the same calls (an older client, from git show COMMIT:tests/e2e/harness/xwire.py
 import importlib.util
 import os
 import statistics
+import subprocess
 import sys
 import time
 
@@ -23,7 +25,17 @@ def load(path):
     return module.XConn
 
 
-def one_round(conn_class):
+def fresh_process(path):
+    """Seconds for a new Python to import the client at path and connect."""
+    folder, module = os.path.split(path)
+    code = "import sys; sys.path.insert(0, %r); from %s import XConn; XConn()" % (folder, module[:-3])
+    start = time.perf_counter()
+    subprocess.run([sys.executable, "-c", code], check=True)
+    return time.perf_counter() - start
+
+
+def one_round(conn_class, path):
+    process = fresh_process(path)
     start = time.perf_counter()
     x = conn_class()
     connect = time.perf_counter() - start
@@ -36,20 +48,21 @@ def one_round(conn_class):
         x.query_tree(x.root)
     tree = (time.perf_counter() - start) / 200
     x.close()
-    return connect * 1e3, read * 1e3, tree * 1e3
+    return process * 1e3, connect * 1e3, read * 1e3, tree * 1e3
 
 
 def main():
     from harness.xwire import XConn
-    clients = [("harness", XConn)] + [(path, load(path)) for path in sys.argv[1:]]
-    rounds = {name: [] for name, _ in clients}
+    harness = os.path.join(HERE, "..", "tests", "e2e", "harness", "xwire.py")
+    clients = [(harness, XConn)] + [(path, load(path)) for path in sys.argv[1:]]
+    rounds = {path: [] for path, _ in clients}
     for _ in range(5):
-        for name, conn_class in clients:
-            rounds[name].append(one_round(conn_class))
-    for name, rows in rounds.items():
-        connect, read, tree = (statistics.median(r[i] for r in rows) for i in range(3))
-        print("%s: connect %.2f ms, a 32-bit property read %.3f ms, a window tree %.3f ms"
-              % (name, connect, read, tree))
+        for path, conn_class in clients:
+            rounds[path].append(one_round(conn_class, path))
+    for path, rows in rounds.items():
+        process, connect, read, tree = (statistics.median(r[i] for r in rows) for i in range(4))
+        print("%s: a process that connects %.0f ms, connecting %.2f ms, a 32-bit property read %.3f ms,"
+              " a window tree %.3f ms" % (os.path.relpath(path), process, connect, read, tree))
 
 
 if __name__ == "__main__":

@@ -32,11 +32,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-double LogicalDpi() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchY() : 96.0;
-}
-
 // Windows line breaks in the program's texts, Qt's inside the editors.
 QString ToEditor(const std::string& text) { return Q(text).replace("\r\n", "\n"); }
 std::string FromEditor(const QString& text) {
@@ -64,58 +59,10 @@ QStyle* CheckBoxStyle() {
 
 }  // namespace
 
-// Drawn widgets --------------------------------------------------------------
-
-void native::DrawnWidget::focusInEvent(QFocusEvent* e) {
-    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
-    QWidget::focusInEvent(e);
-}
-
-void native::DrawnWidget::focusOutEvent(QFocusEvent* e) {
-    keyboardFocus_ = false;
-    QWidget::focusOutEvent(e);
-}
-
-void native::PaintFocus(QPainter& p, const QRect& r, const QColor& under) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(under.lightness() < 128 ? Qt::white : Qt::black, 1, Qt::DotLine));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-    p.restore();
-}
-
 // Label ----------------------------------------------------------------------
-
-native::LabelWidget::LabelWidget(Label& label, QWidget* parent) : native::DrawnWidget(parent), label_(label) {}
-
-void native::LabelWidget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    label_.Paint(&p);
-}
 
 Label::Label(Container& container, std::string name, int index) : VisualControl(container, std::move(name), index) {
     Attach(new native::LabelWidget(*this, native::NativeAccess::ClientWidget(container)));
-}
-
-void Label::Paint(void* painter) {
-    QPainter& p = *static_cast<QPainter*>(painter);
-    QWidget* w = Native();
-    if (backStyle_ == 1) p.fillRect(w->rect(), native::ToQColor(BackColor()));
-    const QColor fore = native::ToQColor(ForeColor());
-    if (IsGlyphFont(Font().Name())) {
-        if (caption_.empty()) return;
-        const QSize extent = GlyphExtent(Font().Size(), LogicalDpi());
-        p.setRenderHint(QPainter::Antialiasing);
-        PaintGlyph(p, QRectF(QPointF(0, 0), QSizeF(extent)), static_cast<char16_t>(caption_[0]), fore, Font().Bold());
-    } else {
-        p.setPen(fore);
-        p.setFont(native::ToQFont(Font()));
-        const int flags = autoSize_ ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-        p.drawText(w->rect(), flags, Q(caption_));
-    }
-    if (static_cast<native::DrawnWidget*>(w)->ShowsFocus())
-        native::PaintFocus(p, w->rect(), native::ToQColor(BackColor()));
 }
 
 void Label::setCaption(const std::string& caption) {
@@ -148,7 +95,7 @@ void Label::Fit() {
     if (!autoSize_ || !Native()) return;
     QSize size;
     if (IsGlyphFont(Font().Name())) {
-        size = GlyphExtent(Font().Size(), LogicalDpi());
+        size = GlyphExtent(Font().Size(), native::LogicalDpi());
     } else {
         const QFontMetrics metrics(native::ToQFont(Font()));
         size = QSize(metrics.horizontalAdvance(Q(caption_)), metrics.height());
@@ -264,13 +211,6 @@ void CheckBox::setValue(Integer value) {
 
 // PictureBox -----------------------------------------------------------------
 
-native::PictureWidget::PictureWidget(PictureBox& box, QWidget* parent) : native::DrawnWidget(parent), box_(box) {}
-
-void native::PictureWidget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    box_.Paint(&p);
-}
-
 PictureBox::PictureBox(Container& container, std::string name, int index)
     : VisualControl(container, std::move(name), index) {
     Attach(new native::PictureWidget(*this, native::NativeAccess::ClientWidget(container)));
@@ -282,30 +222,6 @@ int PictureBox::ClientOriginY() const { return borderStyle_ ? 2 : 0; }
 void PictureBox::setBorderStyle(Integer style) {
     borderStyle_ = style;
     Native()->update();
-}
-
-void PictureBox::Paint(void* painter) {
-    QPainter& p = *static_cast<QPainter*>(painter);
-    const QRect r = Native()->rect();
-    p.fillRect(r, native::ToQColor(BackColor()));
-    if (static_cast<native::DrawnWidget*>(Native())->ShowsFocus())
-        native::PaintFocus(p, r.adjusted(3, 3, -3, -3), native::ToQColor(BackColor()));
-    if (!borderStyle_) return;
-    // A sunken edge: dark above and left, light below and right.
-    const QColor shadow(128, 128, 128), dark(64, 64, 64), light(255, 255, 255), face(212, 208, 200);
-    p.setPen(shadow);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(light);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-    const QRect inner = r.adjusted(1, 1, -1, -1);
-    p.setPen(dark);
-    p.drawLine(inner.topLeft(), inner.topRight());
-    p.drawLine(inner.topLeft(), inner.bottomLeft());
-    p.setPen(face);
-    p.drawLine(inner.bottomLeft(), inner.bottomRight());
-    p.drawLine(inner.topRight(), inner.bottomRight());
 }
 
 void PictureBox::ApplyColours() {

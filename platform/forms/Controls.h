@@ -21,9 +21,6 @@ public:
     void setBackStyle(Integer style);
     bool TakesFocus() const override { return Pressable(); }
 
-    // Platform side.
-    void Paint(void* painter);
-
 protected:
     void ApplyColours() override;
     void ApplyFont() override;
@@ -85,9 +82,6 @@ public:
     Integer BorderStyle() const { return borderStyle_; }
     void setBorderStyle(Integer style);
     bool TakesFocus() const override { return Pressable(); }
-
-    // Platform side.
-    void Paint(void* painter);
 
 protected:
     QWidget* ClientWidget() override { return Native(); }

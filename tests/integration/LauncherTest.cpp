@@ -20,14 +20,6 @@ using namespace forms;
 
 namespace {
 
-std::string CaptionOf(VisualControl& c) {
-    if (auto* l = dynamic_cast<Label*>(&c)) return l->Caption();
-    if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->Caption();
-    if (auto* b = dynamic_cast<CommandButton*>(&c)) return b->Caption();
-    if (auto* t = dynamic_cast<TextBox*>(&c)) return t->Text();
-    return "";
-}
-
 // Twips to pixels at 15 twips per pixel, as the native widget is placed.
 int Px(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
 

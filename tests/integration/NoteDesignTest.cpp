@@ -14,13 +14,6 @@ using namespace forms;
 
 namespace {
 
-std::string CaptionOf(VisualControl& c) {
-    if (auto* l = dynamic_cast<Label*>(&c)) return l->Caption();
-    if (auto* o = dynamic_cast<OptionButton*>(&c)) return o->Caption();
-    if (auto* t = dynamic_cast<TextBox*>(&c)) return t->Text();
-    return "";
-}
-
 struct DesignedNoteControl {
     const char* name;
     VisualControl& (*control)(Form2&);

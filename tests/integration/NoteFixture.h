@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 #include "app/Form1.h"
@@ -85,3 +86,13 @@ protected:
 
     Form1* launcher_ = nullptr;
 };
+
+// The text a designed control shows: its caption, or a text box's text.
+inline std::string CaptionOf(forms::VisualControl& c) {
+    if (auto* l = dynamic_cast<forms::Label*>(&c)) return l->Caption();
+    if (auto* b = dynamic_cast<forms::CheckBox*>(&c)) return b->Caption();
+    if (auto* b = dynamic_cast<forms::CommandButton*>(&c)) return b->Caption();
+    if (auto* o = dynamic_cast<forms::OptionButton*>(&c)) return o->Caption();
+    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) return t->Text();
+    return "";
+}

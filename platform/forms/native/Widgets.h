@@ -54,6 +54,9 @@ private:
     bool keyboardFocus_ = false;
 };
 
+// The primary screen's logical DPI, which glyphs are sized by.
+double LogicalDpi();
+
 // A dotted rectangle just inside r, in a colour that shows on `under`.
 void PaintFocus(QPainter& p, const QRect& r, const QColor& under);
 

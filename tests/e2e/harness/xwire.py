@@ -3,8 +3,13 @@
 selection owners (_NET_WM_CM_S0, _NET_SYSTEM_TRAY_S0), which no command-line
 tool shows."""
 
-from Xlib import X, display as xdisplay, error
+from Xlib import X, display as xdisplay, error, ext
 from Xlib.protocol import event as xevent
+
+# The harness uses no extension. python-xlib would import the module of each
+# one the server offers and ask the server for it at every connection, which
+# made a connection several times dearer for a process that makes one.
+ext.__extensions__ = []
 
 XError = error.XError
 # A connection that broke under a read (the desk's server restarted or went).
