@@ -77,7 +77,6 @@ void QtDesktop::trayModify(TrayKey key, const Image& icon, const std::string& ti
 }
 
 void QtDesktop::trayDelete(TrayKey key) { trayHost_.remove(key); }
-QRect QtDesktop::trayGeometry(TrayKey key) const { return trayHost_.geometry(key); }
 QString QtDesktop::trayToolTip(TrayKey key) const { return trayHost_.toolTip(key); }
 bool QtDesktop::trayIconsShown() { return trayHost_.iconsShown(); }
 void QtDesktop::onTrayIconsShown(std::function<void()> handler) { trayHost_.onIconsShown(std::move(handler)); }

@@ -55,9 +55,6 @@ public:
     void onCloseRequest(std::function<void()> handler) override;
     void endProgram() override;
 
-    // The icon's place on the screen as the panel shows it (empty when not
-    // docked); for tests that click it.
-    QRect trayGeometry(TrayKey key) const;
     // The tooltip the icon carries (empty when there is no such icon); for tests.
     QString trayToolTip(TrayKey key) const;
     // Runs once the program's first window has been drawn (see FirstFrame).

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -82,6 +83,64 @@ Reply ReadReply(int fd, int waitMs) {
     }
 }
 
+// Binds and listens under the name: the socket, or -1 with why not (the name
+// in use, or no socket to be had).
+int Hold(const sockaddr_un& addr, socklen_t len, bool& inUse) {
+    inUse = false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0 && ::listen(fd, 16) == 0) return fd;
+    inUse = errno == EADDRINUSE;
+    close(fd);
+    return -1;
+}
+
+// One try at asking the holder of the name.
+enum class Asked {
+    NoSocket,  // none to be had
+    Nobody,    // nobody there, or a holder that has bound and not yet listens, or one that is going
+    Stranger,  // someone else's socket under our name: not ours to hand over to
+    Dropped,   // the holder went meanwhile
+    Done,
+    Unknown,
+    Silent,
+};
+
+Asked AskHolder(const sockaddr_un& addr, socklen_t len, const std::string& request, int answerWaitMs) {
+    const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (c < 0) return Asked::NoSocket;
+    if (::connect(c, reinterpret_cast<const sockaddr*>(&addr), len) != 0) {
+        close(c);
+        return Asked::Nobody;
+    }
+    if (!PeerIsUs(c)) {
+        close(c);
+        return Asked::Stranger;
+    }
+    const bool written = SendAll(c, request + "\n");
+    const Reply reply = written ? ReadReply(c, answerWaitMs) : Reply::Dropped;
+    close(c);
+    switch (reply) {
+        case Reply::Done: return Asked::Done;
+        case Reply::Unknown: return Asked::Unknown;
+        case Reply::Silent: return Asked::Silent;
+        case Reply::Dropped: break;
+    }
+    return Asked::Dropped;
+}
+
+// What an answer of the holder means to a start; nothing when it gave none.
+std::optional<SingleInstance::Claim> Answered(Asked asked) {
+    switch (asked) {
+        case Asked::Done: return SingleInstance::Claim::HandedOver;
+        case Asked::Unknown: return SingleInstance::Claim::Refused;
+        case Asked::Silent: return SingleInstance::Claim::NoAnswer;
+        default: return std::nullopt;
+    }
+}
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(25)); }
+
 }  // namespace
 
 struct SingleInstance::Caller {
@@ -119,59 +178,41 @@ SingleInstance::~SingleInstance() {
     if (fd_ >= 0) close(fd_);
 }
 
+// Holds the name, or hands the request to the one that does; a holder that
+// is going, or not yet listening, is looked at again.
 SingleInstance::Claim SingleInstance::claim(const std::string& request, int answerWaitMs) {
-    return reach(request, answerWaitMs, true);
+    sockaddr_un addr;
+    const socklen_t len = Address(name_, addr);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool inUse = false;
+        if (const int fd = Hold(addr, len, inUse); fd >= 0) {
+            fd_ = fd;
+            return Claim::Holder;
+        }
+        if (!inUse) return Claim::Alone;
+        const Asked asked = AskHolder(addr, len, request, answerWaitMs);
+        if (const auto claim = Answered(asked)) return *claim;
+        // Our program cannot hold the name meanwhile.
+        if (asked == Asked::NoSocket || asked == Asked::Stranger) return Claim::Alone;
+        Pause();
+    }
+    return Claim::NoAnswer;
 }
 
+// Hands the request to the holder; a name nobody answers on, a few times
+// running, is nobody's.
 SingleInstance::Claim SingleInstance::ask(const std::string& request, int answerWaitMs) {
-    return reach(request, answerWaitMs, false);
-}
-
-SingleInstance::Claim SingleInstance::reach(const std::string& request, int answerWaitMs, bool mayHold) {
     sockaddr_un addr;
     const socklen_t len = Address(name_, addr);
     int refused = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (mayHold) {
-            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd < 0) return Claim::Alone;
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 16) == 0) {
-                fd_ = fd;
-                return Claim::Holder;
-            }
-            const int bindError = errno;
-            close(fd);
-            if (bindError != EADDRINUSE) return Claim::Alone;
-        }
-
-        const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (c < 0) return mayHold ? Claim::Alone : Claim::NoneRunning;
-        if (::connect(c, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-            close(c);
-            // Nobody there, or a holder that has bound and not yet listens, or
-            // one that is going: look again, a few times only when just asking.
-            if (!mayHold && ++refused >= 3) return Claim::NoneRunning;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            continue;
-        }
-        // Someone else's socket under our name: not ours to hand over to, and
-        // our program cannot hold the name meanwhile.
-        if (!PeerIsUs(c)) {
-            close(c);
-            return mayHold ? Claim::Alone : Claim::NoneRunning;
-        }
-        const bool written = SendAll(c, request + "\n");
-        const Reply reply = written ? ReadReply(c, answerWaitMs) : Reply::Dropped;
-        close(c);
-        switch (reply) {
-            case Reply::Done: return Claim::HandedOver;
-            case Reply::Unknown: return Claim::Refused;
-            case Reply::Silent: return Claim::NoAnswer;
-            case Reply::Dropped: break;  // the holder went meanwhile: look again
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const Asked asked = AskHolder(addr, len, request, answerWaitMs);
+        if (const auto claim = Answered(asked)) return *claim;
+        if (asked == Asked::NoSocket || asked == Asked::Stranger) return Claim::NoneRunning;
+        if (asked == Asked::Nobody && ++refused >= 3) return Claim::NoneRunning;
+        Pause();
     }
-    return mayHold ? Claim::NoAnswer : Claim::NoneRunning;
+    return Claim::NoneRunning;
 }
 
 void SingleInstance::listen(Handlers handlers) {

@@ -55,7 +55,6 @@ public:
 
 private:
     struct Caller;
-    Claim reach(const std::string& request, int answerWaitMs, bool mayHold);
     void acceptOne();
     void readFrom(int fd);
     void answer(int fd, const std::string& request);

@@ -209,11 +209,6 @@ void TrayHost::checkShown() {
     docking_.follow(look);
 }
 
-QRect TrayHost::geometry(TrayKey key) const {
-    auto it = icons_.find({key.window, key.id});
-    return it == icons_.end() || !it->second.xembed ? QRect() : it->second.xembed->geometry();
-}
-
 QString TrayHost::toolTip(TrayKey key) const {
     auto it = icons_.find({key.window, key.id});
     if (it == icons_.end()) return QString();

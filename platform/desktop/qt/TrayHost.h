@@ -6,7 +6,6 @@
 // screen's XEmbed tray as a QSystemTrayIcon. With neither, it waits for one.
 #include <QImage>
 #include <QObject>
-#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -51,10 +50,7 @@ public:
     // Answers the popup menu that a status-notifier host asked for.
     HostMenu& hostMenu() { return hostMenu_; }
 
-    // The icon's place on the screen as the panel shows it (empty when not
-    // docked, or in a status-notifier tray), and its tooltip (empty when there
-    // is no such icon); for tests.
-    QRect geometry(TrayKey key) const;
+    // The icon's tooltip (empty when there is no such icon); for tests.
     QString toolTip(TrayKey key) const;
 
 protected:

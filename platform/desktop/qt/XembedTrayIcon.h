@@ -3,7 +3,6 @@
 // handed to the icon's sink as the desktop's tray actions.
 #include <QImage>
 #include <QObject>
-#include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -21,7 +20,6 @@ public:
     // Destroys the docked window now; the panel drops the icon.
     void hide() { icon_->hide(); }
 
-    QRect geometry() const { return icon_->geometry(); }
     QString toolTip() const { return icon_->toolTip(); }
 
 private:

@@ -110,7 +110,6 @@ QString run(const e2e::Command& command) {
         else return "error unknown tray command";
         return "ok";
     }
-    if (cmd == "traygeom") return rect(desk->trayGeometry(trayKey));
     if (cmd == "panel") {
         const auto p = desk->panel();
         return p ? QString("%1 %2").arg(p->edge).arg(rect(desktop::qt::ToQRect(p->rect))) : QString("none");

@@ -75,10 +75,6 @@ std::string run(Host& host, const e2e::Command& command) {
         host.ShellIcon1.setToolTipText(text.toStdString());
         return "ok";
     }
-    if (cmd == "traygeom") {
-        const QRect r = desk->trayGeometry(host.key());
-        return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-    }
     if (cmd == "traytip") return desk->trayToolTip(host.key()).toStdString();
     if (cmd == "shown") return QToolTip::isVisible() ? QToolTip::text().toStdString() : "none";
     if (cmd == "end") {

@@ -263,8 +263,10 @@ class TrayIcon(SeamTest):
         return p
 
     def centre(self, p):
+        # Where the panel shows the icon, as X tells it.
         def place():
-            x, y, w, h = (int(v) for v in p.ask("traygeom").split())
+            icons = self.d.tray_icons_of(p.pid)
+            x, y, w, h = icons[0]["geometry"] if icons and icons[0]["geometry"] else (0, 0, 0, 0)
             return w > 0 and (x + w // 2, y + h // 2)
         return self.d.wait_for(place, what="the icon's place")
 
