@@ -13,15 +13,17 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$1 mode=$2 amount=$3
 # FUZZ_TARGETS picks some of them (say, two halves run side by side).
-read -r -a targets <<<"${FUZZ_TARGETS:-conversions tip_field tray_messages property_bag}"
+read -r -a targets <<<"${FUZZ_TARGETS:-conversions tip_field tray_messages property_bag single_instance status_notifier display}"
 # Inputs longer than a target reads make every run slower and find nothing
-# more: a tip of 64 characters (cut beyond), up to 64 tray steps, 64 writes.
+# more: a tip of 64 characters (cut beyond), up to 64 tray steps, 64 writes,
+# 64 steps on the one-program channel, 32 calls of a panel, 48 desk events.
 # A target on the toolkit keeps Qt's caches growing from one input to the
 # next, so libFuzzer's leak check after each input would scan the whole heap
 # every time (some 60 runs a second): those are leak-checked once, at the end
 # of the run, which still reports any block lost on the way.
 declare -A per_input_leaks=([conversions]=1)
-declare -A max_len=([conversions]=512 [tip_field]=256 [tray_messages]=128 [property_bag]=512)
+declare -A max_len=([conversions]=512 [tip_field]=256 [tray_messages]=128 [property_bag]=512
+                  [single_instance]=1024 [status_notifier]=512 [display]=1024)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0

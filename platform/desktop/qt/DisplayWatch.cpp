@@ -29,10 +29,59 @@ bool SamePanel(const std::optional<Panel>& a, const std::optional<Panel>& b) {
 
 }  // namespace
 
-bool DisplayWatch::Layout::operator==(const Layout& o) const {
+bool DisplayLayout::operator==(const DisplayLayout& o) const {
     return screens == o.screens && SamePanel(panel, o.panel) && metrics.widthTwips == o.metrics.widthTwips &&
            metrics.heightTwips == o.metrics.heightTwips && metrics.twipsPerPixelX == o.metrics.twipsPerPixelX &&
            metrics.twipsPerPixelY == o.metrics.twipsPerPixelY;
+}
+
+bool LayoutGate::changed(DisplayLayout now) {
+    if (now == last_) return false;
+    last_ = std::move(now);
+    return true;
+}
+
+// Only what concerns a panel counts: a window mapped with a strut, a panel's
+// window going or moving, a strut or the work area changed. Windows without a strut
+// (the notes among them) come and go at the cost of one look at each.
+bool PanelEvents::concerns(const xcb_generic_event_t* ev, const StrutHolder& holder) {
+    switch (ev->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+            return (p->window == a_.root && (p->atom == a_.workArea || a_.screenWorkAreas.count(p->atom))) ||
+                   ((p->atom == a_.strutPartial || p->atom == a_.strut) && strutWindows_.count(p->window));
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+            if (strutWindows_.count(m->window)) return true;  // a panel shown again inside its frame
+            if (m->event != a_.root) return false;
+            if (auto found = holder(m->window)) {
+                follow(m->window, *found);
+                return true;
+            }
+            return false;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
+            return panelTops_.count(u->window) || strutWindows_.count(u->window);
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            // A panel that moves keeps another part of the screen it
+            // lands on, whether or not it rewrites its strut.
+            const auto* m = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+            return panelTops_.count(m->window) || strutWindows_.count(m->window);
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
+            return panelTops_.erase(d->window) + strutWindows_.erase(d->window) > 0;
+        }
+        default: return false;
+    }
+}
+
+void PanelEvents::follow(xcb_window_t top, xcb_window_t holder) {
+    panelTops_.insert(top);
+    if (strutWindows_.insert(holder).second && select_) select_(holder);
 }
 
 DisplayWatch::DisplayWatch() {
@@ -46,7 +95,7 @@ DisplayWatch::~DisplayWatch() {
     if (x_) xcb_disconnect(x_);
 }
 
-DisplayWatch::Layout DisplayWatch::Now() { return Layout{screens(), panel(), screenMetrics()}; }
+DisplayLayout DisplayWatch::Now() { return DisplayLayout{screens(), panel(), screenMetrics()}; }
 
 void DisplayWatch::onChange(std::function<void()> handler) {
     handler_ = std::move(handler);
@@ -57,7 +106,7 @@ void DisplayWatch::Start() {
     auto* app = qGuiApp;
     if (!app) return;
     started_ = true;
-    last_ = Now();
+    gate_.emplace(Now());
     QObject::connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
         WatchScreen(s);
         Changed();
@@ -88,9 +137,10 @@ void DisplayWatch::WatchX() {
         return;
     }
     x_ = c;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    PanelEvents::Atoms a;
+    a.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const char* names[] = {"_NET_WORKAREA", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"};
-    xcb_atom_t* atoms[] = {&workArea_, &strutPartial_, &strut_};
+    xcb_atom_t* atoms[] = {&a.workArea, &a.strutPartial, &a.strut};
     xcb_intern_atom_cookie_t cookies[3];
     for (int i = 0; i < 3; ++i) cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
     for (int i = 0; i < 3; ++i)
@@ -100,12 +150,19 @@ void DisplayWatch::WatchX() {
         const std::string name = "_GTK_WORKAREAS_D" + std::to_string(d);
         if (auto r = ewmh::own(
                 xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.c_str()), nullptr)))
-            screenWorkAreas_.insert(r->atom);
+            a.screenWorkAreas.insert(r->atom);
     }
+    const xcb_window_t root = a.root;
+    events_.emplace(std::move(a));
+    events_->onNewHolder(
+        [this](xcb_window_t holder) { Select(holder, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY); });
     // The root's work area, and the panels that come and go (not every
     // window manager publishes a work area, nor changes it for each screen).
-    Select(root_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
-    WatchStruts();
+    Select(root, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    // A panel that moves to another screen changes its strut, which a window
+    // manager with one work area for all screens need not answer; a panel inside
+    // a frame is seen going only on its own window.
+    for (const ewmh::StrutWindow& w : ewmh::mappedStrutWindows(x_)) events_->follow(w.top, w.holder);
     xEvents_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
     QObject::connect(xEvents_.get(), &QSocketNotifier::activated, this, [this] { ReadX(); });
 }
@@ -115,65 +172,14 @@ void DisplayWatch::Select(xcb_window_t w, std::uint32_t events) {
     xcb_flush(x_);
 }
 
-// A panel that moves to another screen changes its strut, which a window
-// manager with one work area for all screens need not answer; a panel inside
-// a frame is seen going only on its own window.
-void DisplayWatch::WatchStruts() {
-    for (const ewmh::StrutWindow& w : ewmh::mappedStrutWindows(x_)) Follow(w.top, w.holder);
-}
-
-void DisplayWatch::Follow(xcb_window_t top, xcb_window_t holder) {
-    panelTops_.insert(top);
-    if (strutWindows_.insert(holder).second)
-        Select(holder, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-}
-
-// Only what concerns a panel counts: a window mapped with a strut, a panel's
-// window going or moving, a strut or the work area changed. Windows without a strut
-// (the notes among them) come and go at the cost of one look at each.
 void DisplayWatch::ReadX() {
     bool changed = false;
+    const PanelEvents::StrutHolder holder = [this](xcb_window_t top) -> std::optional<xcb_window_t> {
+        if (auto found = ewmh::strutWithin(x_, top)) return found->first;
+        return std::nullopt;
+    };
     while (xcb_generic_event_t* ev = xcb_poll_for_event(x_)) {
-        switch (ev->response_type & 0x7f) {
-            case XCB_PROPERTY_NOTIFY: {
-                const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-                if ((p->window == root_ && (p->atom == workArea_ || screenWorkAreas_.count(p->atom))) ||
-                    ((p->atom == strutPartial_ || p->atom == strut_) && strutWindows_.count(p->window)))
-                    changed = true;
-                break;
-            }
-            case XCB_MAP_NOTIFY: {
-                const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
-                if (strutWindows_.count(m->window)) {
-                    changed = true;  // a panel shown again inside its frame
-                    break;
-                }
-                if (m->event != root_) break;
-                if (auto found = ewmh::strutWithin(x_, m->window)) {
-                    Follow(m->window, found->first);
-                    changed = true;
-                }
-                break;
-            }
-            case XCB_UNMAP_NOTIFY: {
-                const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
-                if (panelTops_.count(u->window) || strutWindows_.count(u->window)) changed = true;
-                break;
-            }
-            case XCB_CONFIGURE_NOTIFY: {
-                // A panel that moves keeps another part of the screen it
-                // lands on, whether or not it rewrites its strut.
-                const auto* m = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
-                if (panelTops_.count(m->window) || strutWindows_.count(m->window)) changed = true;
-                break;
-            }
-            case XCB_DESTROY_NOTIFY: {
-                const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
-                if (panelTops_.erase(d->window) + strutWindows_.erase(d->window)) changed = true;
-                break;
-            }
-            default: break;
-        }
+        changed = events_->concerns(ev, holder) || changed;
         std::free(ev);
     }
     if (xcb_connection_has_error(x_)) xEvents_->setEnabled(false);  // the server went away
@@ -185,10 +191,7 @@ void DisplayWatch::Changed() {
 }
 
 void DisplayWatch::Settled() {
-    Layout now = Now();
-    if (now == last_) return;
-    last_ = std::move(now);
-    if (handler_) handler_();
+    if (gate_ && gate_->changed(Now()) && handler_) handler_();
 }
 
 }  // namespace desktop::qt

@@ -23,6 +23,56 @@ class QScreen;
 
 namespace desktop::qt {
 
+// What the launcher's place follows: the screens, the primary's panel, its metrics.
+struct DisplayLayout {
+    std::vector<Rect> screens;
+    std::optional<Panel> panel;
+    ScreenMetrics metrics;
+    bool operator==(const DisplayLayout& o) const;
+};
+
+// Which X events may change what the panels keep, with no connection: the
+// root's work areas written, a panel's strut written, a window with a strut
+// mapped, a panel's window unmapped, moved or gone. It follows each panel it
+// has seen: its top-level (a frame) and the window that holds its strut.
+class PanelEvents {
+public:
+    struct Atoms {
+        xcb_window_t root = XCB_WINDOW_NONE;
+        xcb_atom_t workArea = XCB_ATOM_NONE;
+        xcb_atom_t strutPartial = XCB_ATOM_NONE;
+        xcb_atom_t strut = XCB_ATOM_NONE;
+        std::set<xcb_atom_t> screenWorkAreas;  // _GTK_WORKAREAS_Dn
+    };
+    explicit PanelEvents(Atoms atoms) : a_(std::move(atoms)) {}
+    // For a top-level just mapped: the window within it that holds a strut, if any.
+    using StrutHolder = std::function<std::optional<xcb_window_t>(xcb_window_t top)>;
+    // Whether the event may concern a panel; a panel newly mapped is followed.
+    bool concerns(const xcb_generic_event_t* event, const StrutHolder& holder);
+    // Follows a panel; its holder is handed to the select once, when new.
+    void follow(xcb_window_t top, xcb_window_t holder);
+    void onNewHolder(std::function<void(xcb_window_t)> select) { select_ = std::move(select); }
+    bool holds(xcb_window_t w) const { return strutWindows_.count(w) > 0; }
+
+private:
+    Atoms a_;
+    std::function<void(xcb_window_t)> select_;
+    std::set<xcb_window_t> strutWindows_;  // the windows that hold a panel's strut
+    std::set<xcb_window_t> panelTops_;     // their top-level windows (frames)
+};
+
+// The layout last told; a look after a burst of events tells again only when
+// the layout differs from it.
+class LayoutGate {
+public:
+    explicit LayoutGate(DisplayLayout first) : last_(std::move(first)) {}
+    bool changed(DisplayLayout now);
+    const DisplayLayout& last() const { return last_; }
+
+private:
+    DisplayLayout last_;
+};
+
 class DisplayWatch : public QObject {
 public:
     DisplayWatch();
@@ -36,38 +86,24 @@ public:
     void watchPanels();
 
 private:
-    struct Layout {
-        std::vector<Rect> screens;
-        std::optional<Panel> panel;
-        ScreenMetrics metrics;
-        bool operator==(const Layout& o) const;
-    };
-    static Layout Now();
+    static DisplayLayout Now();
     void Start();
     void WatchScreen(QScreen* screen);
     void WatchX();
-    void WatchStruts();
-    void Follow(xcb_window_t top, xcb_window_t holder);
     void Select(xcb_window_t w, std::uint32_t events);
     void ReadX();
     void Changed();
     void Settled();
 
     std::function<void()> handler_;
-    Layout last_;
+    std::optional<LayoutGate> gate_;
     QTimer settle_;
     bool started_ = false;
     // A connection of the watch's own: the event masks it selects are its
     // own, which Qt's connection, setting its masks anew, cannot take away.
     xcb_connection_t* x_ = nullptr;
     std::unique_ptr<QSocketNotifier> xEvents_;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
-    xcb_atom_t workArea_ = XCB_ATOM_NONE;
-    xcb_atom_t strutPartial_ = XCB_ATOM_NONE;
-    xcb_atom_t strut_ = XCB_ATOM_NONE;
-    std::set<xcb_atom_t> screenWorkAreas_;  // _GTK_WORKAREAS_Dn
-    std::set<xcb_window_t> strutWindows_;  // the windows that hold a panel's strut
-    std::set<xcb_window_t> panelTops_;     // their top-level windows (frames)
+    std::optional<PanelEvents> events_;
 };
 
 }  // namespace desktop::qt

@@ -53,23 +53,45 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom
     xcb_flush(c);
 }
 
-// One 32-bit value of the given type (a window, a cardinal), or nothing.
 std::optional<std::uint32_t> readOne32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
-    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 1), nullptr));
-    if (!r || r->type != type || r->format != 32 || xcb_get_property_value_length(r.get()) != 4) return std::nullopt;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    return one32Of(readProperty(c, w, property, type, 1), type);
 }
 
 }  // namespace
 
+Property readProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                      std::uint32_t longs) {
+    Property p;
+    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, longs), nullptr));
+    if (!r) return p;
+    p.type = r->type;
+    p.format = r->format;
+    const auto* v = static_cast<const std::uint8_t*>(xcb_get_property_value(r.get()));
+    const int units = xcb_get_property_value_length(r.get());
+    if (v && units > 0) p.value.assign(v, v + units);
+    return p;
+}
+
+std::vector<std::uint32_t> items32(const Property& p) {
+    std::vector<std::uint32_t> items;
+    if (p.format != 32) return items;
+    items.resize(p.value.size() / 4);
+    if (!items.empty()) std::memcpy(items.data(), p.value.data(), items.size() * 4);
+    return items;
+}
+
+std::optional<std::uint32_t> one32Of(const Property& p, xcb_atom_t type) {
+    if (p.type != type || p.format != 32 || p.value.size() != 4) return std::nullopt;
+    return items32(p).front();
+}
+
+std::vector<xcb_atom_t> atomsOf(const Property& p) {
+    if (p.type != XCB_ATOM_ATOM) return {};
+    return items32(p);
+}
+
 std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
-    std::vector<xcb_atom_t> list;
-    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
-    if (r && r->type == XCB_ATOM_ATOM && r->format == 32) {
-        const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
-        list.assign(v, v + xcb_get_property_value_length(r.get()) / 4);
-    }
-    return list;
+    return atomsOf(readProperty(c, w, property, XCB_ATOM_ATOM, 1024));
 }
 
 // A withdrawn window: the client owns _NET_WM_STATE and writes it itself.
@@ -243,27 +265,31 @@ bool viewable(xcb_connection_t* c, xcb_window_t w) {
     return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// A window's strut, if it has one: _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT
-// over whole edges.
+// A window's strut, if it has one.
 std::optional<Strut> strutOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t partial, xcb_atom_t plain) {
-    for (xcb_atom_t property : {partial, plain}) {
-        if (property == XCB_ATOM_NONE) continue;
-        auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_CARDINAL, 0, 12), nullptr));
-        if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 16) continue;
-        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-        if (*std::max_element(v, v + 4) > 0xFFFF) return std::nullopt;  // no panel is that wide
+    auto read = [&](xcb_atom_t property) {
+        return property == XCB_ATOM_NONE ? Property{} : readProperty(c, w, property, XCB_ATOM_CARDINAL, 12);
+    };
+    return strutFrom(read(partial), read(plain));
+}
+
+}  // namespace
+
+std::optional<Strut> strutFrom(const Property& partial, const Property& plain) {
+    for (const Property* p : {&partial, &plain}) {
+        const std::vector<std::uint32_t> v = items32(*p);
+        if (v.size() < 4) continue;
+        if (*std::max_element(v.begin(), v.begin() + 4) > 0xFFFF) return std::nullopt;  // no panel is that wide
         Strut s = WholeEdgeStrut(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
-        if (property == partial && xcb_get_property_value_length(r.get()) >= 48) {
+        if (p == &partial && v.size() >= 12) {
             int* ranges[] = {&s.leftStartY, &s.leftEndY, &s.rightStartY,  &s.rightEndY,
                              &s.topStartX,  &s.topEndX,  &s.bottomStartX, &s.bottomEndX};
-            for (int i = 0; i < 8; ++i) *ranges[i] = int(std::min<std::uint32_t>(v[4 + i], 0x7FFFFFFF));
+            for (int i = 0; i < 8; ++i) *ranges[i] = int(std::min<std::uint32_t>(v[4 + std::size_t(i)], 0x7FFFFFFF));
         }
         return s;
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, xcb_window_t top) {
     const xcb_atom_t partial = internExisting(c, "_NET_WM_STRUT_PARTIAL"), plain = internExisting(c, "_NET_WM_STRUT");
@@ -308,18 +334,23 @@ std::vector<Strut> mappedStruts(xcb_connection_t* c) {
 
 std::optional<QRect> screenWorkArea(xcb_connection_t* c, const QRect& screen) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::uint32_t desktop = 0;
-    if (const xcb_atom_t current = internExisting(c, "_NET_CURRENT_DESKTOP"); current != XCB_ATOM_NONE)
-        desktop = readOne32(c, root, current, XCB_ATOM_CARDINAL).value_or(0);
-    const std::string name = "_GTK_WORKAREAS_D" + std::to_string(desktop);
-    const xcb_atom_t areas = internExisting(c, name.c_str());
+    Property current;
+    if (const xcb_atom_t atom = internExisting(c, "_NET_CURRENT_DESKTOP"); atom != XCB_ATOM_NONE)
+        current = readProperty(c, root, atom, XCB_ATOM_CARDINAL, 1);
+    const xcb_atom_t areas = internExisting(c, screenWorkAreasName(current).c_str());
     if (areas == XCB_ATOM_NONE) return std::nullopt;
     // Four values a screen; a few dozen screens at most.
-    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, areas, XCB_ATOM_CARDINAL, 0, 256), nullptr));
-    if (!r || r->format != 32) return std::nullopt;
-    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-    const int n = xcb_get_property_value_length(r.get()) / 4;
-    for (int i = 0; i + 4 <= n; i += 4) {
+    return screenWorkAreaFrom(readProperty(c, root, areas, XCB_ATOM_CARDINAL, 256), screen);
+}
+
+std::string screenWorkAreasName(const Property& currentDesktop) {
+    return "_GTK_WORKAREAS_D" + std::to_string(one32Of(currentDesktop, XCB_ATOM_CARDINAL).value_or(0));
+}
+
+std::optional<QRect> screenWorkAreaFrom(const Property& areas, const QRect& screen) {
+    if (areas.type != XCB_ATOM_CARDINAL) return std::nullopt;
+    const std::vector<std::uint32_t> v = items32(areas);
+    for (std::size_t i = 0; i + 4 <= v.size(); i += 4) {
         if (v[i] > 0xFFFF || v[i + 1] > 0xFFFF || v[i + 2] > 0xFFFF || v[i + 3] > 0xFFFF) continue;
         const QRect area(static_cast<int>(v[i]), static_cast<int>(v[i + 1]), static_cast<int>(v[i + 2]),
                          static_cast<int>(v[i + 3]));
@@ -334,20 +365,6 @@ bool publishesWorkArea(xcb_connection_t* c) {
     if (workArea == XCB_ATOM_NONE) return false;
     auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, workArea, XCB_ATOM_CARDINAL, 0, 4), nullptr));
     return r && r->type != XCB_ATOM_NONE;
-}
-
-std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c) {
-    if (publishesWorkArea(c)) return std::nullopt;
-    const std::vector<Strut> struts = mappedStruts(c);
-    if (struts.empty()) return std::nullopt;
-    Struts all;
-    for (const Strut& s : struts) {
-        all.left = std::max(all.left, s.left);
-        all.right = std::max(all.right, s.right);
-        all.top = std::max(all.top, s.top);
-        all.bottom = std::max(all.bottom, s.bottom);
-    }
-    return all;
 }
 
 QSize rootSize(xcb_connection_t* c) {

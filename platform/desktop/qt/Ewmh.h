@@ -44,6 +44,33 @@ Atoms internAtoms(xcb_connection_t* c);
 xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t w);
 std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property);
 
+// A property as the server answers a read of it (xcb_get_property): its type
+// and format, and what of its value came (nothing when the type read is not
+// the property's). Whatever another program wrote, in any type and length.
+struct Property {
+    xcb_atom_t type = XCB_ATOM_NONE;  // none: the window has no such property
+    std::uint8_t format = 0;
+    std::vector<std::uint8_t> value;
+};
+// Up to `longs` 32-bit units of it, read as `type`.
+Property readProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                      std::uint32_t longs);
+// What such an answer says, with no connection:
+// its 32-bit items (none unless of format 32);
+std::vector<std::uint32_t> items32(const Property& p);
+// one 32-bit value of the given type (a window, a cardinal), or nothing;
+std::optional<std::uint32_t> one32Of(const Property& p, xcb_atom_t type);
+// a list of atoms (_NET_SUPPORTED, _NET_WM_STATE);
+std::vector<xcb_atom_t> atomsOf(const Property& p);
+// a window's strut: its _NET_WM_STRUT_PARTIAL, else its _NET_WM_STRUT over
+// whole edges; nothing when neither is one, or one keeps more than any panel;
+std::optional<Strut> strutFrom(const Property& partial, const Property& plain);
+// the work area of the screen at `screen` among a desktop's
+// _GTK_WORKAREAS_Dn (one rectangle a screen), that desktop named by
+// _NET_CURRENT_DESKTOP (the first when it names none).
+std::string screenWorkAreasName(const Property& currentDesktop);
+std::optional<QRect> screenWorkAreaFrom(const Property& areas, const QRect& screen);
+
 // A withdrawn window: the client owns _NET_WM_STATE and writes it itself.
 void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool skip, std::optional<bool> above);
 // A mapped window: the window manager owns the property; ask it.
@@ -86,13 +113,6 @@ void requestActivation(xcb_connection_t* c, xcb_window_t w, xcb_window_t active,
 // Whether the server still holds the left button down (true when it cannot tell).
 bool leftButtonHeld(xcb_connection_t* c, xcb_window_t w);
 
-// The screen edges panels keep for themselves (_NET_WM_STRUT_PARTIAL or
-// _NET_WM_STRUT of the mapped windows), for a window manager that publishes no
-// _NET_WORKAREA (i3); nothing when it does, or when no window keeps an edge.
-struct Struts {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-std::optional<Struts> strutsWithoutWorkArea(xcb_connection_t* c);
 // The strut of a top-level window or of a client inside it, with the window
 // that holds it.
 std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, xcb_window_t top);

@@ -3,7 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/desktop/PanelFromStruts.h"
+#include <algorithm>
+
 #include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/SwayIpc.h"
 
@@ -12,6 +13,38 @@ namespace desktop::qt {
 namespace {
 
 Rect ToRect(const QRect& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; }
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+// The X server's and the toolkit's.
+class XSources : public PanelSources {
+public:
+    bool hasPrimary() override { return screen_ != nullptr; }
+    Rect primary() override { return ToRect(screen_->geometry()); }
+    Rect available() override { return ToRect(screen_->availableGeometry()); }
+    bool severalScreens() override { return QGuiApplication::screens().size() > 1; }
+    bool readsX() override { return c_ != nullptr; }
+    int rootWidth() override { return ewmh::rootSize(c_).width(); }
+    int rootHeight() override { return ewmh::rootSize(c_).height(); }
+    std::vector<Strut> struts() override { return ewmh::mappedStruts(c_); }
+    std::optional<Rect> screenWorkArea(const Rect& screen) override {
+        if (auto area = ewmh::screenWorkArea(c_, ToQRect(screen))) return ToRect(*area);
+        return std::nullopt;
+    }
+    bool publishesWorkArea() override { return ewmh::publishesWorkArea(c_); }
+    bool sway() override { return sway::running(); }
+    std::optional<Rect> swayWorkArea(const Rect& screen) override {
+        if (auto area = sway::workArea(ToQRect(screen))) return ToRect(*area);
+        return std::nullopt;
+    }
+
+private:
+    QScreen* screen_ = QGuiApplication::primaryScreen();
+    xcb_connection_t* c_ = ewmh::xcb();
+};
+
+Rect Shrunk(const Rect& g, int left, int top, int right, int bottom) {
+    return ToRect(ToQRect(g).adjusted(left, top, -right, -bottom));
+}
 
 }  // namespace
 
@@ -38,39 +71,55 @@ std::vector<Rect> screens() {
 }
 
 std::optional<Panel> panel() {
-    QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return std::nullopt;
-    const QRect g = s->geometry();
-    xcb_connection_t* c = ewmh::xcb();
+    XSources x;
+    return panelFrom(x);
+}
+
+std::optional<Panel> panelFrom(PanelSources& s) {
+    if (!s.hasPrimary()) return std::nullopt;
+    const Rect g = s.primary();
     // With several screens Qt's work area is the whole screen: the one
     // rectangle the window manager publishes spans them all. What each panel
     // keeps is then read from its strut.
-    if (c && QGuiApplication::screens().size() > 1) {
-        if (sway::running()) {
+    if (s.readsX() && s.severalScreens()) {
+        if (s.sway()) {
             // sway's bars keep no strut: the workspace shown on the screen tells.
-            const std::optional<QRect> area = sway::workArea(g);
+            const std::optional<Rect> area = s.swayWorkArea(g);
             if (!area || *area == g) return std::nullopt;
-            return PanelBeside(ToRect(g), StripsOutside(ToRect(g), ToRect(*area)));
+            return PanelBeside(g, StripsOutside(g, *area));
         }
-        const QSize root = ewmh::rootSize(c);
-        Strips strips = StripsOnScreen(ToRect(g), root.width(), root.height(), ewmh::mappedStruts(c));
+        Strips strips = StripsOnScreen(g, s.rootWidth(), s.rootHeight(), s.struts());
         // Cinnamon's panel is drawn by the shell and has no window, so no
         // strut: muffin tells of it only in the work area it gives the screen.
-        if (auto area = ewmh::screenWorkArea(c, g))
-            strips = WiderAtEachEdge(strips, StripsOutside(ToRect(g), ToRect(*area)));
-        return PanelBeside(ToRect(g), strips);
+        if (auto area = s.screenWorkArea(g)) strips = WiderAtEachEdge(strips, StripsOutside(g, *area));
+        return PanelBeside(g, strips);
     }
-    QRect a = s->availableGeometry();
-    if (c && a == g) {
-        if (auto st = ewmh::strutsWithoutWorkArea(c)) a = g.adjusted(st->left, st->top, -st->right, -st->bottom);
+    Rect a = s.available();
+    // The struts, read once.
+    std::optional<std::vector<Strut>> read;
+    auto struts = [&]() -> const std::vector<Strut>& {
+        if (!read) read = s.struts();
+        return *read;
+    };
+    if (s.readsX() && a == g && !s.publishesWorkArea()) {
+        if (!struts().empty()) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            for (const Strut& st : struts()) {
+                left = std::max(left, st.left);
+                right = std::max(right, st.right);
+                top = std::max(top, st.top);
+                bottom = std::max(bottom, st.bottom);
+            }
+            a = Shrunk(g, left, top, right, bottom);
+        }
     }
-    if (a == g && sway::running()) {
-        if (auto area = sway::workArea(g)) a = *area;
+    if (a == g && s.sway()) {
+        if (auto area = s.swayWorkArea(g)) a = *area;
     }
-    if (a.isEmpty()) return std::nullopt;
-    if (c) return PanelOnScreen(ToRect(g), ToRect(a), ewmh::mappedStruts(c));
+    if (a.width <= 0 || a.height <= 0) return std::nullopt;
+    if (s.readsX()) return PanelOnScreen(g, a, struts());
     if (a == g) return std::nullopt;
-    return PanelBeside(ToRect(g), StripsOutside(ToRect(g), ToRect(a)));
+    return PanelBeside(g, StripsOutside(g, a));
 }
 
 }  // namespace desktop::qt
