@@ -243,31 +243,40 @@ Stored StoredFrom(fuzz::Bytes& in) {
 }
 
 // The X events the watch would get: the root's with its substructure, and
-// those of each holder it follows.
+// those each window it selected on gets.
 struct Watch {
-    PanelEvents events;
-    std::vector<xcb_window_t> selected;
+    std::map<xcb_window_t, std::uint32_t> selected;
+    std::optional<PanelEvents> events;
     bool pending = false;
-    bool selects(xcb_window_t w) const { return std::find(selected.begin(), selected.end(), w) != selected.end(); }
+    bool selects(xcb_window_t w, std::uint32_t mask) const {
+        auto it = selected.find(w);
+        return it != selected.end() && (it->second & mask);
+    }
 };
 
-PanelEvents::StrutHolder HolderOn(const Desk& d) {
-    return [&d](xcb_window_t top) -> std::optional<xcb_window_t> {
-        for (const Window& w : d.windows)
-            if (w.top == top && !w.gone && ewmh::strutFrom(Get(w.props, kStrutPartial, XCB_ATOM_CARDINAL, 12),
-                                                           Get(w.props, kStrut, XCB_ATOM_CARDINAL, 12)))
-                return w.holder();
-        return std::nullopt;
+// A look into a top-level, as the server would answer it.
+PanelEvents::LookInto LookOn(const Desk& d) {
+    return [&d](xcb_window_t top) {
+        PanelEvents::Look look;
+        for (const Window& w : d.windows) {
+            if (w.top != top || w.gone) continue;
+            look.looked.push_back(w.top);
+            if (w.framed) look.looked.push_back(w.holder());
+            if (ewmh::strutFrom(Get(w.props, kStrutPartial, XCB_ATOM_CARDINAL, 12),
+                                Get(w.props, kStrut, XCB_ATOM_CARDINAL, 12)))
+                look.holder = w.holder();
+        }
+        return look;
     };
 }
 
 template <class E>
 void Deliver(Watch& watch, const Desk& d, E e) {
-    if (watch.events.concerns(reinterpret_cast<const xcb_generic_event_t*>(&e), HolderOn(d))) watch.pending = true;
+    if (watch.events->concerns(reinterpret_cast<const xcb_generic_event_t*>(&e), LookOn(d))) watch.pending = true;
 }
 
 void Property(Watch& watch, const Desk& d, xcb_window_t w, xcb_atom_t atom) {
-    if (w != kRoot && !watch.selects(w)) return;
+    if (w != kRoot && !watch.selects(w, XCB_EVENT_MASK_PROPERTY_CHANGE)) return;
     xcb_property_notify_event_t e{};
     e.response_type = XCB_PROPERTY_NOTIFY;
     e.window = w;
@@ -279,14 +288,15 @@ template <class E>
 void Structure(Watch& watch, const Desk& d, std::uint8_t type, const Window& w) {
     E e{};
     e.response_type = type;
-    if (w.framed && watch.selects(w.holder())) {  // the client inside the frame, on its own
+    if (w.framed &&
+        watch.selects(w.holder(), XCB_EVENT_MASK_STRUCTURE_NOTIFY)) {  // the client inside the frame, on its own
         e.event = e.window = w.holder();
         Deliver(watch, d, e);
     }
     e.event = kRoot;  // the root's substructure
     e.window = w.top;
     Deliver(watch, d, e);
-    if (!w.framed && watch.selects(w.top)) {
+    if (!w.framed && watch.selects(w.top, XCB_EVENT_MASK_STRUCTURE_NOTIFY)) {
         e.event = w.top;
         Deliver(watch, d, e);
     }
@@ -335,17 +345,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PanelEvents::Atoms atoms;
     atoms.root = kRoot;
     atoms.workArea = kWorkArea;
+    atoms.currentDesktop = kCurrentDesktop;
     atoms.strutPartial = kStrutPartial;
     atoms.strut = kStrut;
     for (xcb_atom_t i = 0; i < 4; ++i) atoms.screenWorkAreas.insert(kAreas0 + i);
-    Watch watch{PanelEvents(atoms), {}};
-    watch.events.onNewHolder([&watch](xcb_window_t w) { watch.selected.push_back(w); });
-    for (const Window& w : desk.windows)
-        if (w.mapped && HolderOn(desk)(w.top)) watch.events.follow(w.top, w.holder());
+    Watch watch;
+    watch.events.emplace(atoms, [&watch](xcb_window_t w, std::uint32_t events) { watch.selected[w] = events; });
+    for (const Window& w : desk.windows) {
+        if (!w.mapped) continue;
+        const PanelEvents::Look look = LookOn(desk)(w.top);
+        if (look.holder) watch.events->follow(w.top, *look.holder);
+        else watch.events->await(w.top, look.looked);
+    }
     DisplayLayout told = first;
 
-    const xcb_atom_t rootAtoms[] = {kWorkArea, kCurrentDesktop, kSupported, kAreas0, kAreas0 + 1, kAreas0 + 2,
-                                    kAreas0 + 3, kOther};
+    const xcb_atom_t rootAtoms[] = {kWorkArea,   kCurrentDesktop, kSupported,  kAreas0,
+                                    kAreas0 + 1, kAreas0 + 2,     kAreas0 + 3, kOther};
     const xcb_atom_t windowAtoms[] = {kStrutPartial, kStrut, kOther};
     for (int step = 0; step < 48 && !in.empty(); ++step) {
         const std::uint8_t op = in.byte();

@@ -145,8 +145,23 @@ QVariant AnyValue(fuzz::Bytes& in) {
 }
 
 enum Member {
-    Activate, SecondaryActivate, ContextMenu, Scroll, GetLayout, GetGroupProperties, GetProperty, Event,
-    EventGroup, AboutToShow, AboutToShowGroup, PropertyGet, PropertyGetAll, PropertySet, Introspect, Unknown,
+    Activate,
+    SecondaryActivate,
+    ContextMenu,
+    Scroll,
+    GetLayout,
+    GetGroupProperties,
+    GetProperty,
+    Event,
+    EventGroup,
+    AboutToShow,
+    AboutToShowGroup,
+    PropertyGet,
+    PropertyGetAll,
+    PropertySet,
+    Introspect,
+    ProvideXdgActivationToken,
+    Unknown,
     kMembers
 };
 
@@ -186,19 +201,34 @@ Call MakeCall(fuzz::Bytes& in, const std::vector<MenuEntry>& menu) {
     Call call;
     call.member = Member(b % kMembers);
     call.wellFormed = !(b & 0x80);
-    const bool onItem = call.member <= Scroll || ((call.member >= PropertyGet) && (in.byte() & 1));
+    const bool onItem = call.member <= Scroll || ((call.member >= PropertyGet) && (in.byte() & 1)) ||
+                        call.member == ProvideXdgActivationToken;
     call.itemProperty = onItem;
     const QString path = onItem ? StatusNotifierItem::kItemPath : StatusNotifierItem::kMenuPath;
     const QString self = onItem ? kItemInterface : kMenuInterface;
-    static const char* const names[] = {"Activate", "SecondaryActivate", "ContextMenu", "Scroll",
-                                        "GetLayout", "GetGroupProperties", "GetProperty", "Event",
-                                        "EventGroup", "AboutToShow", "AboutToShowGroup", "Get",
-                                        "GetAll", "Set", "Introspect", "Close"};
+    static const char* const names[] = {"Activate",
+                                        "SecondaryActivate",
+                                        "ContextMenu",
+                                        "Scroll",
+                                        "GetLayout",
+                                        "GetGroupProperties",
+                                        "GetProperty",
+                                        "Event",
+                                        "EventGroup",
+                                        "AboutToShow",
+                                        "AboutToShowGroup",
+                                        "Get",
+                                        "GetAll",
+                                        "Set",
+                                        "Introspect",
+                                        "ProvideXdgActivationToken",
+                                        "Close"};
     const bool properties = call.member >= PropertyGet && call.member <= PropertySet;
-    const QString interface = properties                      ? kProperties
-                              : call.member == Introspect     ? QStringLiteral("org.freedesktop.DBus.Introspectable")
-                                                              : self;
-    call.message = QDBusMessage::createMethodCall(world->service, path, interface, QString::fromLatin1(names[call.member]));
+    const QString interface = properties                  ? kProperties
+                              : call.member == Introspect ? QStringLiteral("org.freedesktop.DBus.Introspectable")
+                                                          : self;
+    call.message = QDBusMessage::createMethodCall(world->service, path, interface,
+                                                  QString::fromLatin1(names[call.member]));
     QVariantList args;
     if (!call.wellFormed) {
         // Any values at all: the answer must still come, and nothing run.
@@ -211,10 +241,13 @@ Call MakeCall(fuzz::Bytes& in, const std::vector<MenuEntry>& menu) {
         case SecondaryActivate:
         case ContextMenu:
             args << int(in.value<std::int16_t>()) << int(in.value<std::int16_t>());
-            (call.member == Activate ? call.activated : call.member == SecondaryActivate ? call.secondary
-                                                                                          : call.context) = 1;
+            (call.member == Activate            ? call.activated
+             : call.member == SecondaryActivate ? call.secondary
+                                                : call.context) = 1;
             break;
-        case Scroll: args << int(in.value<std::int8_t>()) << QString::fromLatin1(in.byte() & 1 ? "vertical" : "horizontal"); break;
+        case Scroll:
+            args << int(in.value<std::int8_t>()) << QString::fromLatin1(in.byte() & 1 ? "vertical" : "horizontal");
+            break;
         case GetLayout:
             call.parentId = Id(in);
             call.depth = in.byte() % 4 - 1;
@@ -265,10 +298,9 @@ Call MakeCall(fuzz::Bytes& in, const std::vector<MenuEntry>& menu) {
             break;
         case PropertyGet:
         case PropertySet: {
-            static const char* const item[] = {"Category", "Id", "Title", "Status", "WindowId", "IconName",
-                                               "IconPixmap", "ToolTip", "ItemIsMenu", "Menu", "Nothing"};
-            static const char* const menuNames[] = {"Version", "TextDirection", "Status", "IconThemePath",
-                                                    "Nothing"};
+            static const char* const item[] = {"Category",   "Id",      "Title",      "Status", "WindowId", "IconName",
+                                               "IconPixmap", "ToolTip", "ItemIsMenu", "Menu",   "Nothing"};
+            static const char* const menuNames[] = {"Version", "TextDirection", "Status", "IconThemePath", "Nothing"};
             const std::uint8_t p = in.byte();
             call.property = QString::fromLatin1(onItem ? item[p % 11] : menuNames[p % 5]);
             args << self << call.property;
@@ -276,6 +308,7 @@ Call MakeCall(fuzz::Bytes& in, const std::vector<MenuEntry>& menu) {
             break;
         }
         case PropertyGetAll: args << self; break;
+        case ProvideXdgActivationToken: args << QString::fromStdString(in.text(40)); break;
         default: break;
     }
     call.message.setArguments(args);
@@ -302,7 +335,8 @@ void CheckLayout(const Call& call, const QDBusMessage& reply, const std::vector<
             FUZZ_CHECK(call.names.isEmpty() || call.names.contains(it.key()));
         if (e.text == "-") {
             FUZZ_CHECK(!child.properties.contains(QStringLiteral("label")));
-            if (call.names.isEmpty()) FUZZ_CHECK(child.properties.value(QStringLiteral("type")) == QStringLiteral("separator"));
+            if (call.names.isEmpty())
+                FUZZ_CHECK(child.properties.value(QStringLiteral("type")) == QStringLiteral("separator"));
         } else {
             if (call.names.isEmpty() || call.names.contains(QStringLiteral("label")))
                 FUZZ_CHECK(child.properties.value(QStringLiteral("label")).toString() == Label(e.text));
@@ -329,8 +363,12 @@ void CheckAnswer(const Call& call, const QDBusMessage& reply, const std::vector<
         case SecondaryActivate:
         case ContextMenu:
         case Scroll:
+        case ProvideXdgActivationToken:
         case Event: FUZZ_CHECK(ok && sig.isEmpty()); break;
-        case GetLayout: FUZZ_CHECK(ok); CheckLayout(call, reply, menu); break;
+        case GetLayout:
+            FUZZ_CHECK(ok);
+            CheckLayout(call, reply, menu);
+            break;
         case GetGroupProperties: {
             FUZZ_CHECK(ok && sig == QLatin1String("a(ia{sv})"));
             const auto got = qdbus_cast<sni::MenuPropertiesList>(reply.arguments().at(0));

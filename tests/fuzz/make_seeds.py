@@ -117,7 +117,7 @@ def single_instance():
 # (its number; the top bit for arguments of any kind), then its arguments.
 SNI_MEMBERS = ["Activate", "SecondaryActivate", "ContextMenu", "Scroll", "GetLayout", "GetGroupProperties",
                "GetProperty", "Event", "EventGroup", "AboutToShow", "AboutToShowGroup", "Get", "GetAll", "Set",
-               "Introspect"]
+               "Introspect", "ProvideXdgActivationToken"]
 SNI_NAMES = ["label", "enabled", "type", "children-display", "visible", "icon-name"]
 SNI_EVENTS = ["clicked", "opened", "closed", "hovered"]
 SNI_ITEM_PROPERTIES = ["Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap", "ToolTip",
@@ -164,10 +164,20 @@ def sni_call(call):
         out += sni_id((ints or [0])[0]) + bytes([1]) + sni_text(SNI_NAMES, (strings or ["label"])[0])
     elif member == "Event":
         out += sni_id((ints or [0])[0]) + sni_text(SNI_EVENTS, (strings or ["clicked"])[0])
-        out += struct.pack("<H", (ints + [0, 0])[1] & 0xFFFF)
+        out += struct.pack("<H", (ints or [0])[-1] & 0xFFFF)
     elif member == "EventGroup":
-        pairs = list(zip(ints[0::2], strings))
-        out += bytes([len(pairs)]) + b"".join(sni_id(v) + sni_text(SNI_EVENTS, e) for v, e in pairs)
+        # Each event a struct: its id, its name, its data, its time.
+        events, current = [], None
+        for t, v in args:
+            if t == "struct":
+                current = [None, None]
+                events.append(current)
+            elif current is not None and t == "int32" and current[0] is None:
+                current[0] = int(v)
+            elif current is not None and t == "string" and current[1] is None:
+                current[1] = v
+        events = [(i or 0, e or "clicked") for i, e in events]
+        out += bytes([len(events)]) + b"".join(sni_id(v) + sni_text(SNI_EVENTS, e) for v, e in events)
     elif member == "AboutToShow":
         out += sni_id((ints or [0])[0])
     elif member == "AboutToShowGroup":
@@ -178,6 +188,9 @@ def sni_call(call):
         out += bytes([pool.index(name) if name in pool else len(pool)])
         if member == "Set":
             out += bytes([0]) + struct.pack("<i", 1)
+    elif member == "ProvideXdgActivationToken":
+        token = (strings or [""])[0].encode()[:40]
+        out += bytes([len(token)]) + token
     return out
 
 

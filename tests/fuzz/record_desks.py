@@ -11,7 +11,7 @@ fuzz targets' seeds (make_seeds.py turns them into each target's input):
   the item and its menu (dbus-monitor on the desk's bus) while it shows the
   icon, opens its menu and a click chooses an entry.
 
-    NIMBET_BUILD=build PYTHONPATH=tests/e2e python3 tests/fuzz/record_desks.py [KIND...]
+    NIMBET_BUILD=build PYTHONPATH=tests/e2e python3 tests/fuzz/record_desks.py [--only=display,sni,socket] [KIND...]
 """
 import json
 import os
@@ -122,8 +122,11 @@ def parse_monitor(text, service_names):
         if current is None:
             continue
         s = line.strip()
-        m = re.match(r'(int32|uint32|boolean|double|int16) (\S+)', s)
-        if m and not line.startswith("         "):
+        if s.startswith("struct {"):
+            current["args"].append(["struct", ""])
+            continue
+        m = re.match(r'(?:variant\s+)?(int32|uint32|boolean|double|int16) (\S+)', s)
+        if m:
             current["args"].append([m.group(1), m.group(2)])
             continue
         m = re.match(r'string "(.*)"', s)
@@ -137,21 +140,28 @@ def status_notifier(kind):
         monitor = subprocess.Popen(["dbus-monitor", "--address", d.bus, "type='method_call'"],
                                    stdout=subprocess.PIPE, text=True)
         p = d.start([desk.program_path()], name="nimbet")
+        place = None
         try:
             items = d.wait_for(lambda: d.status_items_of(p.pid), 20, what="the item registered")
-            place = d.wait_for(lambda: d.status_icon_place(p.pid), 20, what="the icon drawn")
             service = items[0].split("/", 1)[0]
-            cx, cy = place[0] + place[2] // 2, place[1] + place[3] // 2
-            time.sleep(0.5)  # a pause: the double-click time apart from the panel's own reads
-            d.click(cx, cy, button=3)   # the menu, drawn by the panel
-            time.sleep(1.0)  # a pause: the panel reads and draws its menu
-            d.key("Down")
-            d.key("Return")  # the first entry chosen from the keyboard
-            time.sleep(1.0)
-            d.click(cx, cy, button=1)   # Activate
-            time.sleep(0.5)
-            d.click(cx, cy, button=2)   # SecondaryActivate
-            time.sleep(1.0)
+            try:
+                place = d.wait_for(lambda: d.status_icon_place(p.pid), 20, what="the icon drawn")
+            except TimeoutError:
+                # An icon not told from the panel's own drawing: the host's
+                # reads of the item are recorded, no clicks.
+                time.sleep(3.0)  # a pause: the host's reads after the registration
+            if place is not None:
+                cx, cy = place[0] + place[2] // 2, place[1] + place[3] // 2
+                time.sleep(0.5)  # a pause: the double-click time apart from the panel's own reads
+                d.click(cx, cy, button=3)   # the menu, drawn by the panel
+                time.sleep(1.0)  # a pause: the panel reads and draws its menu
+                d.key("Down")
+                d.key("Return")  # the first entry chosen from the keyboard
+                time.sleep(1.0)
+                d.click(cx, cy, button=1)   # Activate
+                time.sleep(0.5)
+                d.click(cx, cy, button=2)   # SecondaryActivate
+                time.sleep(1.0)
         finally:
             d.kill(p)
             monitor.terminate()
@@ -173,18 +183,23 @@ def write(name, value):
 
 
 def main():
-    kinds = sys.argv[1:] or ["openbox", "xfce", "i3", "dual", "kwin", "plasma", "mate", "cinnamon"]
-    for kind in kinds:
+    args = sys.argv[1:]
+    what = {"display", "sni", "socket"}
+    if args and args[0].startswith("--only="):
+        what = set(args.pop(0)[len("--only="):].split(","))
+    kinds = args or ["openbox", "xfce", "i3", "dual", "kwin", "plasma", "mate", "cinnamon"]
+    for kind in kinds if "display" in what else []:
         try:
             write("display-%s.json" % kind, display(kind))
         except (DeskError, OSError, subprocess.SubprocessError) as e:
             print("not recorded: display on %s: %s" % (kind, str(e).splitlines()[0]))
-    for kind in [k for k in kinds if k in ("xfce", "plasma", "mate")]:
+    for kind in [k for k in kinds if k in ("xfce", "plasma", "mate") and "sni" in what]:
         try:
             write("status_notifier-%s.json" % kind, status_notifier(kind))
         except (DeskError, OSError, subprocess.SubprocessError) as e:
             print("not recorded: status notifier on %s: %s" % (kind, str(e).splitlines()[0]))
-    write("single_instance.json", single_instance())
+    if "socket" in what:
+        write("single_instance.json", single_instance())
 
 
 if __name__ == "__main__":

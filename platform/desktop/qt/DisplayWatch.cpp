@@ -44,22 +44,35 @@ bool LayoutGate::changed(DisplayLayout now) {
 // Only what concerns a panel counts: a window mapped with a strut, a panel's
 // window going or moving, a strut or the work area changed. Windows without a strut
 // (the notes among them) come and go at the cost of one look at each.
-bool PanelEvents::concerns(const xcb_generic_event_t* ev, const StrutHolder& holder) {
+bool PanelEvents::concerns(const xcb_generic_event_t* ev, const LookInto& look) {
     switch (ev->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-            return (p->window == a_.root && (p->atom == a_.workArea || a_.screenWorkAreas.count(p->atom))) ||
-                   ((p->atom == a_.strutPartial || p->atom == a_.strut) && strutWindows_.count(p->window));
+            if (p->window == a_.root)
+                return p->atom == a_.workArea || p->atom == a_.currentDesktop || a_.screenWorkAreas.count(p->atom);
+            if (p->atom != a_.strutPartial && p->atom != a_.strut) return false;
+            if (strutWindows_.count(p->window)) return true;
+            // A window that writes its strut only once it is mapped.
+            const auto waiting = await_.find(p->window);
+            if (waiting == await_.end()) return false;
+            const xcb_window_t top = waiting->second;
+            const Look found = look(top);
+            if (!found.holder) return false;
+            std::erase_if(await_, [top](const auto& w) { return w.second == top; });
+            follow(top, *found.holder);
+            return true;
         }
         case XCB_MAP_NOTIFY: {
             const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
             if (strutWindows_.count(m->window)) return true;  // a panel shown again inside its frame
             if (m->event != a_.root) return false;
-            if (auto found = holder(m->window)) {
-                follow(m->window, *found);
-                return true;
+            const Look found = look(m->window);
+            if (!found.holder) {
+                await(m->window, found.looked);
+                return false;
             }
-            return false;
+            follow(m->window, *found.holder);
+            return true;
         }
         case XCB_UNMAP_NOTIFY: {
             const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
@@ -73,6 +86,7 @@ bool PanelEvents::concerns(const xcb_generic_event_t* ev, const StrutHolder& hol
         }
         case XCB_DESTROY_NOTIFY: {
             const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
+            std::erase_if(await_, [d](const auto& w) { return w.first == d->window || w.second == d->window; });
             return panelTops_.erase(d->window) + strutWindows_.erase(d->window) > 0;
         }
         default: return false;
@@ -81,7 +95,14 @@ bool PanelEvents::concerns(const xcb_generic_event_t* ev, const StrutHolder& hol
 
 void PanelEvents::follow(xcb_window_t top, xcb_window_t holder) {
     panelTops_.insert(top);
-    if (strutWindows_.insert(holder).second && select_) select_(holder);
+    if (strutWindows_.insert(holder).second && select_)
+        select_(holder, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+}
+
+void PanelEvents::await(xcb_window_t top, const std::vector<xcb_window_t>& looked) {
+    for (xcb_window_t w : looked)
+        if (!strutWindows_.count(w) && await_.emplace(w, top).second && select_)
+            select_(w, XCB_EVENT_MASK_PROPERTY_CHANGE);
 }
 
 DisplayWatch::DisplayWatch() {
@@ -139,11 +160,12 @@ void DisplayWatch::WatchX() {
     x_ = c;
     PanelEvents::Atoms a;
     a.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char* names[] = {"_NET_WORKAREA", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"};
-    xcb_atom_t* atoms[] = {&a.workArea, &a.strutPartial, &a.strut};
-    xcb_intern_atom_cookie_t cookies[3];
-    for (int i = 0; i < 3; ++i) cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
-    for (int i = 0; i < 3; ++i)
+    const char* names[] = {"_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"};
+    xcb_atom_t* atoms[] = {&a.workArea, &a.currentDesktop, &a.strutPartial, &a.strut};
+    constexpr int n = sizeof(names) / sizeof(names[0]);
+    xcb_intern_atom_cookie_t cookies[n];
+    for (int i = 0; i < n; ++i) cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
+    for (int i = 0; i < n; ++i)
         if (auto r = ewmh::own(xcb_intern_atom_reply(c, cookies[i], nullptr))) *atoms[i] = r->atom;
     // The work areas of each screen on the first desktops (muffin, marco).
     for (int d = 0; d < kScreenWorkAreaDesktops; ++d) {
@@ -153,16 +175,16 @@ void DisplayWatch::WatchX() {
             a.screenWorkAreas.insert(r->atom);
     }
     const xcb_window_t root = a.root;
-    events_.emplace(std::move(a));
-    events_->onNewHolder(
-        [this](xcb_window_t holder) { Select(holder, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY); });
+    events_.emplace(std::move(a), [this](xcb_window_t w, std::uint32_t events) { Select(w, events); });
     // The root's work area, and the panels that come and go (not every
     // window manager publishes a work area, nor changes it for each screen).
     Select(root, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     // A panel that moves to another screen changes its strut, which a window
     // manager with one work area for all screens need not answer; a panel inside
     // a frame is seen going only on its own window.
-    for (const ewmh::StrutWindow& w : ewmh::mappedStrutWindows(x_)) events_->follow(w.top, w.holder);
+    std::vector<std::pair<xcb_window_t, std::vector<xcb_window_t>>> without;
+    for (const ewmh::StrutWindow& w : ewmh::mappedStrutWindows(x_, &without)) events_->follow(w.top, w.holder);
+    for (const auto& [top, looked] : without) events_->await(top, looked);
     xEvents_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
     QObject::connect(xEvents_.get(), &QSocketNotifier::activated, this, [this] { ReadX(); });
 }
@@ -174,9 +196,10 @@ void DisplayWatch::Select(xcb_window_t w, std::uint32_t events) {
 
 void DisplayWatch::ReadX() {
     bool changed = false;
-    const PanelEvents::StrutHolder holder = [this](xcb_window_t top) -> std::optional<xcb_window_t> {
-        if (auto found = ewmh::strutWithin(x_, top)) return found->first;
-        return std::nullopt;
+    const PanelEvents::LookInto holder = [this](xcb_window_t top) {
+        PanelEvents::Look look;
+        if (auto found = ewmh::strutWithin(x_, top, &look.looked)) look.holder = found->first;
+        return look;
     };
     while (xcb_generic_event_t* ev = xcb_poll_for_event(x_)) {
         changed = events_->concerns(ev, holder) || changed;

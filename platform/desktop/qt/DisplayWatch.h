@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,33 +33,45 @@ struct DisplayLayout {
 };
 
 // Which X events may change what the panels keep, with no connection: the
-// root's work areas written, a panel's strut written, a window with a strut
-// mapped, a panel's window unmapped, moved or gone. It follows each panel it
-// has seen: its top-level (a frame) and the window that holds its strut.
+// root's work areas written, another desktop made the current one, a panel's strut written, a window with a strut
+// mapped, a window mapped without one writing one later, a panel's window
+// unmapped, moved or gone. It follows each panel it has seen: its top-level
+// (a frame) and the window that holds its strut.
 class PanelEvents {
 public:
     struct Atoms {
         xcb_window_t root = XCB_WINDOW_NONE;
         xcb_atom_t workArea = XCB_ATOM_NONE;
+        xcb_atom_t currentDesktop = XCB_ATOM_NONE;  // which of the screen work areas holds
         xcb_atom_t strutPartial = XCB_ATOM_NONE;
         xcb_atom_t strut = XCB_ATOM_NONE;
         std::set<xcb_atom_t> screenWorkAreas;  // _GTK_WORKAREAS_Dn
     };
-    explicit PanelEvents(Atoms atoms) : a_(std::move(atoms)) {}
-    // For a top-level just mapped: the window within it that holds a strut, if any.
-    using StrutHolder = std::function<std::optional<xcb_window_t>(xcb_window_t top)>;
+    // What a look into a top-level found: the window within it that holds a
+    // strut, if any, and the windows looked at.
+    struct Look {
+        std::optional<xcb_window_t> holder;
+        std::vector<xcb_window_t> looked;
+    };
+    using LookInto = std::function<Look(xcb_window_t top)>;
+    // Selects the given events on a window, for the watch's connection.
+    using Select = std::function<void(xcb_window_t, std::uint32_t events)>;
+
+    PanelEvents(Atoms atoms, Select select) : a_(std::move(atoms)), select_(std::move(select)) {}
     // Whether the event may concern a panel; a panel newly mapped is followed.
-    bool concerns(const xcb_generic_event_t* event, const StrutHolder& holder);
-    // Follows a panel; its holder is handed to the select once, when new.
+    bool concerns(const xcb_generic_event_t* event, const LookInto& look);
+    // Follows a panel: its top-level and the window that holds its strut.
     void follow(xcb_window_t top, xcb_window_t holder);
-    void onNewHolder(std::function<void(xcb_window_t)> select) { select_ = std::move(select); }
-    bool holds(xcb_window_t w) const { return strutWindows_.count(w) > 0; }
+    // A top-level mapped without a strut: a strut written later on one of
+    // the windows looked at in it makes it a panel.
+    void await(xcb_window_t top, const std::vector<xcb_window_t>& looked);
 
 private:
     Atoms a_;
-    std::function<void(xcb_window_t)> select_;
-    std::set<xcb_window_t> strutWindows_;  // the windows that hold a panel's strut
-    std::set<xcb_window_t> panelTops_;     // their top-level windows (frames)
+    Select select_;
+    std::set<xcb_window_t> strutWindows_;         // the windows that hold a panel's strut
+    std::set<xcb_window_t> panelTops_;            // their top-level windows (frames)
+    std::map<xcb_window_t, xcb_window_t> await_;  // a window without a strut yet, and its top-level
 };
 
 // The layout last told; a look after a burst of events tells again only when

@@ -59,8 +59,7 @@ std::optional<std::uint32_t> readOne32(xcb_connection_t* c, xcb_window_t w, xcb_
 
 }  // namespace
 
-Property readProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
-                      std::uint32_t longs) {
+Property readProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs) {
     Property p;
     auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, longs), nullptr));
     if (!r) return p;
@@ -291,7 +290,8 @@ std::optional<Strut> strutFrom(const Property& partial, const Property& plain) {
     return std::nullopt;
 }
 
-std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, xcb_window_t top) {
+std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, xcb_window_t top,
+                                                          std::vector<xcb_window_t>* looked) {
     const xcb_atom_t partial = internExisting(c, "_NET_WM_STRUT_PARTIAL"), plain = internExisting(c, "_NET_WM_STRUT");
     if (partial == XCB_ATOM_NONE && plain == XCB_ATOM_NONE) return std::nullopt;
     // A panel is a top-level window, or the client inside its frame: one
@@ -300,6 +300,7 @@ std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, x
     for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
         std::vector<xcb_window_t> next;
         for (xcb_window_t w : level) {
+            if (looked) looked->push_back(w);
             if (std::optional<Strut> s = strutOf(c, w, partial, plain)) return std::make_pair(w, *s);
             if (depth < 2)
                 for (xcb_window_t inner : childrenOf(c, w)) next.push_back(inner);
@@ -309,7 +310,8 @@ std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, x
     return std::nullopt;
 }
 
-std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c) {
+std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c,
+                                            std::vector<std::pair<xcb_window_t, std::vector<xcb_window_t>>>* without) {
     std::vector<StrutWindow> all;
     if (internExisting(c, "_NET_WM_STRUT_PARTIAL") == XCB_ATOM_NONE &&
         internExisting(c, "_NET_WM_STRUT") == XCB_ATOM_NONE)
@@ -317,8 +319,12 @@ std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     for (xcb_window_t top : childrenOf(c, root)) {
         if (!viewable(c, top)) continue;
-        auto found = strutWithin(c, top);
-        if (!found) continue;
+        std::vector<xcb_window_t> looked;
+        auto found = strutWithin(c, top, without ? &looked : nullptr);
+        if (!found) {
+            if (without) without->emplace_back(top, std::move(looked));
+            continue;
+        }
         if (auto g = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr)))
             found->second.window = Rect{g->x, g->y, g->width, g->height};
         all.push_back(StrutWindow{top, found->first, found->second});

@@ -53,8 +53,7 @@ struct Property {
     std::vector<std::uint8_t> value;
 };
 // Up to `longs` 32-bit units of it, read as `type`.
-Property readProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
-                      std::uint32_t longs);
+Property readProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs);
 // What such an answer says, with no connection:
 // its 32-bit items (none unless of format 32);
 std::vector<std::uint32_t> items32(const Property& p);
@@ -115,14 +114,19 @@ bool leftButtonHeld(xcb_connection_t* c, xcb_window_t w);
 
 // The strut of a top-level window or of a client inside it, with the window
 // that holds it.
-std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, xcb_window_t top);
+// `looked`, when given, gets every window looked at.
+std::optional<std::pair<xcb_window_t, Strut>> strutWithin(xcb_connection_t* c, xcb_window_t top,
+                                                          std::vector<xcb_window_t>* looked = nullptr);
 // The struts of every mapped top-level window, each with its top-level and
 // the window that holds it.
 struct StrutWindow {
     xcb_window_t top = XCB_WINDOW_NONE, holder = XCB_WINDOW_NONE;
     Strut strut;
 };
-std::vector<StrutWindow> mappedStrutWindows(xcb_connection_t* c);
+// `without`, when given, gets each mapped top-level without a strut and the
+// windows looked at in it.
+std::vector<StrutWindow> mappedStrutWindows(
+    xcb_connection_t* c, std::vector<std::pair<xcb_window_t, std::vector<xcb_window_t>>>* without = nullptr);
 std::vector<Strut> mappedStruts(xcb_connection_t* c);
 // The work area the window manager gives the screen at `screen` (root pixels)
 // on the current desktop, as GTK's window managers publish one per screen
