@@ -56,7 +56,7 @@ for t in "${targets[@]}"; do
   if [ "$mode" = runs ]; then
     "$bin" -merge=1 "$kept" "$work/$t" >"$work/$t-merge.log" 2>&1 || true
   fi
-  printf 'fuzz: %-14s runs %10s  seconds %8.1f  per second %8.0f  kept corpus %s\n' \
+  printf 'fuzz: %-16s runs %10s  seconds %8.1f  per second %8.0f  kept corpus %s\n' \
     "$t" "$runs" "$took" "$(awk -v r="$runs" -v s="$took" 'BEGIN { printf "%d", (s > 0 ? r / s : 0) }')" "$(ls "$kept" | wc -l)"
 done
 exit $status
