@@ -1058,6 +1058,7 @@ class WaylandDesk(Desk):
         os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
         os.chmod("/tmp/.X11-unix", 0o1777)
         home = tempfile.mkdtemp(prefix="wayland.", dir="/tmp")
+        self.state = home  # its logs, kept even when it does not start
         runtime = os.path.join(home, "runtime")
         os.makedirs(runtime, mode=0o700)
         self.runtime = runtime
@@ -1625,6 +1626,7 @@ def wayland_two_screens(compositor, shots):
     try:
         d.begin()
     except Exception as e:  # reported in the matrix
+        keep_logs(d, shots + "-two-screens")
         d.stop()
         return {"ok": False, "value": "the desk did not start on two outputs: %s" % str(e).splitlines()[0][:120]}
     s = Scenario(d, shots + "-two-screens")
@@ -1701,6 +1703,7 @@ def wayland_two_screens(compositor, shots):
         s.shot("two-screens-failed")
         return {"ok": False, "value": "%s: %s" % (type(e).__name__, str(e).splitlines()[0][:160] if str(e) else "")}
     finally:
+        keep_logs(d, shots + "-two-screens")
         d.stop()
 
 
