@@ -25,7 +25,7 @@ def main():
     read_end, write_end = os.pipe()
     fds = Gio.UnixFDList.new()
     index = fds.append(write_end)
-    os.close(write_end)
+    os.close(write_end)  # the list keeps a copy of its own
     data = []
     reader = threading.Thread(target=lambda: data.append(os.fdopen(read_end, "rb").read()))
     reader.start()
@@ -33,7 +33,10 @@ def main():
         "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
         GLib.Variant("(a{sv}h)", ({}, index)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 20000, fds, None)
     info = reply.unpack()[0]
-    # KWin keeps its end until the picture is written; this process's copy went with the call.
+    # The list holds a copy of the write end: closed, so that the read ends
+    # once KWin has written the picture and closed its own.
+    for fd in fds.steal_fds():
+        os.close(fd)
     reader.join(30)
     raw = data[0] if data else b""
     width, height, stride, fmt = info["width"], info["height"], info["stride"], info["format"]

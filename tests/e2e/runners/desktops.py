@@ -1493,7 +1493,7 @@ class WaylandDesk(Desk):
         """sway's focused workspace (the output less the bar), the work area
         that GNOME's XWayland publishes; None elsewhere."""
         if self.compositor_name in ("gnome-shell", "plasma_wayland"):
-            return self._safe(lambda x: tuple(x.cardinals(x.root, "_NET_WORKAREA")[:4]))
+            return self._safe(lambda x: tuple((x.cardinals(x.root, "_NET_WORKAREA") or [])[:4]) or None)
         if self.compositor_name != "sway":
             return None
         r = subprocess.run(["swaymsg", "-s", self.env["SWAYSOCK"], "-t", "get_workspaces"], capture_output=True,
