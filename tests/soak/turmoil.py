@@ -35,7 +35,7 @@ from harness import desk
 from harness import tray as t
 from harness.desk import Desk
 from harness.desk_ready import wm_ready
-from harness.notes import BUS_LAUNCHER, start_accessibility_bus
+from harness.notes import start_accessibility_bus
 from harness.orca import ORCA, alone_prefix
 from harness.screens import launcher_corner
 from harness.constants import LAUNCHER_SIZE, NOTE_SIZE
@@ -175,10 +175,12 @@ class Turmoil(soak.Soak):
         # bus, else one of the soak's), on which assistive technology is on:
         # the notes' texts are read there, and Orca comes and goes on it.
         if d.bus:
+            # The desk's bus starts the accessibility bus itself when asked for it.
             self.address = d.bus
-            d.start([BUS_LAUNCHER, "--launch-immediately"], env={"DBUS_SESSION_BUS_ADDRESS": self.address},
-                    name="at-spi-bus-launcher")
-            d.wait_for(lambda: d.x.text(d.x.root, "AT_SPI_BUS"), what="the accessibility bus announced")
+            d.wait_for(lambda: d.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                      "/org/a11y/bus", "org.a11y.Bus.GetAddress"], check=False,
+                                     env={"DBUS_SESSION_BUS_ADDRESS": self.address}).returncode == 0, 20,
+                       what="the accessibility bus")
         else:
             self.busdir, self.address = start_accessibility_bus(d, "nimbet-turmoil.")
         d.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
@@ -248,8 +250,37 @@ class Turmoil(soak.Soak):
             elif time.time() > due + REMINDER_GRACE + (20 if final else 0):
                 del self.hidden[w]
                 self.watcher.forget(w)
-                self.not_back.append({"window": w, "due": clock(due)})
+                self.not_back.append({"window": w, "due": clock(due), "seen": self.looked_at(w)})
                 self.fail("reminder", "note %d not back %d s after its time %s" % (w, REMINDER_GRACE, clock(due)))
+
+    def looked_at(self, w):
+        """What the desk and the program say of a note that is not back: the
+        X server's map state, its WM_STATE, whether the window manager lists
+        it, and how many notes the program itself calls visible."""
+        def x_side(x):
+            return {"map_state": x.map_state(w), "wm_state": (x.cardinals(w, "WM_STATE") or [None])[0],
+                    "managed": w in (x.cardinals(x.root, "_NET_CLIENT_LIST") or [])}
+        seen = self.d._safe(x_side, {}) or {}
+        try:
+            seen["visible_note_frames"] = self.visible_frames()
+            seen["notes_viewable"] = sum(1 for n in self.notes if self.viewable(n))
+        except Exception as e:  # a diagnosis only
+            seen["frames"] = str(e)[:80]
+        return seen
+
+    def visible_frames(self):
+        app = self.app()
+        visible = self.Atspi.StateType.VISIBLE
+        return sum(1 for i in range(app.get_child_count()) if (lambda f: f and f.get_name().startswith("Note")
+                   and f.get_state_set().contains(visible))(app.get_child_at_index(i)))
+
+    def app(self):
+        desktop = self.Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            a = desktop.get_child_at_index(i)
+            if a and a.get_process_id() == self.proc.pid:
+                return a
+        return None
 
     # -- what must hold after each event
 
@@ -268,12 +299,7 @@ class Turmoil(soak.Soak):
 
     def texts(self):
         """The text of every note the accessibility bus shows, as a count of texts."""
-        desktop = self.Atspi.get_desktop(0)
-        app = None
-        for i in range(desktop.get_child_count()):
-            a = desktop.get_child_at_index(i)
-            if a and a.get_process_id() == self.proc.pid:
-                app = a
+        app = self.app()
         if app is None:
             return None
         got = Counter()
@@ -555,7 +581,8 @@ class Turmoil(soak.Soak):
                 took = time.monotonic() - began
                 settle = self.verify(tag)
                 self.event_log.append({"at": at, "event": kind, "took_s": round(took, 1), "settled_s": settle})
-                print("%6.0f s  %-18s took %5.1f s, at rest after %5.1f s" % (at, kind, took, settle), flush=True)
+                print("%6.0f s  %s  %-18s took %5.1f s, at rest after %5.1f s" % (
+                    at, time.strftime("%H:%M:%S", time.gmtime()), kind, took, settle), flush=True)
             elif self.rng.random() < 0.04:
                 self.tray_menu()
             else:
