@@ -331,7 +331,10 @@ class Turmoil(soak.Soak):
         return (g is not None and expected is not None and tuple(g[:2]) == expected), g, expected, primary
 
     def lost(self):
-        return [w for w in self.notes if w not in self.hidden and not self.d._safe(lambda x: self.shown(x, w), False)]
+        """Notes not shown that no reminder hides (one not back at its reminder is counted there once)."""
+        gone = {n["window"] for n in self.not_back}
+        return [w for w in self.notes if w not in self.hidden and w not in gone
+                and not self.d._safe(lambda x: self.shown(x, w), False)]
 
     def verify(self, tag):
         self.now_tag = tag
