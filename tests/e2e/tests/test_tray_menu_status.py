@@ -187,8 +187,11 @@ class StatusTrayMenu(desk.DeskTest):
         d = self.d
         p = self.start_program()
         place = d.frame_geometry(self.launcher)
-        d.stop_panel()
+        # Counted from before the stop: the program's wait starts when the
+        # tray goes, which on a loaded machine is well before stop_panel returns.
         gone = time.monotonic()
+        d.stop_panel()
+        self.addCleanup(d.start_panel)  # the next tests need the panel, also when this one fails
         d.wait_for(lambda: "notification area went away" in Desk.log(p), 15,
                    what="the word on standard error\n" + Desk.log(p))
         self.assertGreaterEqual(time.monotonic() - gone, 4, "said before the panel had a chance to return")
