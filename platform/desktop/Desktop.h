@@ -103,6 +103,13 @@ public:
     // for a window manager that turns a program's activation into no more
     // than an urgency hint, or that falls back late to a focus of its own.
     virtual void giveFocus(WindowId window) { (void)window; }
+    // Of the given windows, those on the workspace the user is on, as the
+    // window manager stacks them, the lowest first; nothing where it does not
+    // say (the caller then keeps an order of its own).
+    virtual std::optional<std::vector<WindowId>> stackedHere(const std::vector<WindowId>& windows) {
+        (void)windows;
+        return std::nullopt;
+    }
     virtual void startSystemMove(WindowId window) = 0;
     virtual void startSystemResize(WindowId window, Edges edges) = 0;
     virtual void releaseCapture() = 0;

@@ -109,6 +109,8 @@ namespace {
 
 // The program's window that last had the focus.
 Form* lastActive = nullptr;
+// The program's windows in the order they were last activated, the latest last.
+std::vector<Form*> activationOrder;
 
 bool Shown(Form& f) { return f.Loaded() && f.Visible() && f.WindowState() != 1 && native::NativeOf(f)->isVisible(); }
 
@@ -130,6 +132,25 @@ Form* NextShown(Form* from, bool startUpInTurn) {
     return startUp != from && Shown(*startUp) ? startUp : nullptr;
 }
 
+// The shown window other than `going` that is highest as the window manager
+// stacks them on the workspace the user is on; where it does not say, the one
+// activated last. A window low in the stack or on another workspace would be
+// raised, or the user taken to its workspace, for no more than the focus.
+Form* HighestShown(Form* going) {
+    std::vector<Form*> shown;
+    for (Form* f : Forms())
+        if (f != going && Shown(*f)) shown.push_back(f);
+    std::vector<desktop::WindowId> ids;
+    for (Form* f : shown) ids.push_back(f->hWnd());
+    if (const auto stacked = desktop::current().stackedHere(ids)) {
+        if (stacked->empty()) return nullptr;
+        return shown[std::size_t(std::find(ids.begin(), ids.end(), stacked->back()) - ids.begin())];
+    }
+    for (auto it = activationOrder.rbegin(); it != activationOrder.rend(); ++it)
+        if (std::find(shown.begin(), shown.end(), *it) != shown.end()) return *it;
+    return shown.empty() ? nullptr : shown.back();
+}
+
 }  // namespace
 
 void FocusNextWindow() {
@@ -147,6 +168,7 @@ void FocusNextWindow() {
 
 Form::~Form() {
     if (lastActive == this) lastActive = nullptr;
+    std::erase(activationOrder, this);
     win32::UnregisterWindow(hWnd_);
 }
 
@@ -343,7 +365,7 @@ void Form::DoUnload() {
 Form* Form::PassFocusOn() {
     native::EndAnnouncement(window_.get());
     if (Ended()) return nullptr;
-    Form* next = NextShown(this, false);
+    Form* next = HighestShown(this);
     if (next) next->Activate();
     return next;
 }
@@ -357,6 +379,8 @@ void Form::Activate() {
 
 void Form::NativeActivated() {
     lastActive = this;
+    std::erase(activationOrder, this);
+    activationOrder.push_back(this);
     if (!waitsForUser_) return;
     waitsForUser_ = false;
     native::EndAnnouncement(window_.get());

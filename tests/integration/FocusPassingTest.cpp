@@ -75,6 +75,51 @@ TEST_F(FocusPassingTest, AWindowThatGoesPassesTheFocusToTheNextNoteThenTheLaunch
     EXPECT_EQ(Active(), forms::native::NativeOf(launcher));
 }
 
+// Where the window manager publishes its stacking and workspaces, the focus
+// goes to the program's window highest on the workspace the user is on: not
+// the next in load order, which may lie under the others or on a workspace the
+// window manager would take the user to; the launcher where no note is there.
+enum StackedWindow { L, A, B, C };
+struct StackingCase {
+    const char* name;
+    std::vector<StackedWindow> stacking;  // the lowest first; the last one has the focus and goes
+    std::vector<std::pair<StackedWindow, int>> workspaces;  // the others are on the current one, 0
+    StackedWindow expected;
+    int current = 0;  // the workspace the user is on
+};
+
+class HandOffByStackingTest : public FocusPassingTest, public ::testing::WithParamInterface<StackingCase> {};
+
+TEST_P(HandOffByStackingTest, TheFocusGoesToTheHighestWindowOnThisWorkspace) {
+    const StackingCase& c = GetParam();
+    Form1& launcher = StartLauncher();
+    Form2& a = CreateNote();
+    Form2& b = CreateNote();
+    Form2& third = CreateNote();
+    Form* forms[] = {&launcher, &a, &b, &third};
+    fake.stacking.emplace();
+    for (StackedWindow w : c.stacking) fake.stacking->push_back(forms[w]->hWnd());
+    fake.currentWorkspace = c.current;
+    for (auto [w, workspace] : c.workspaces) fake.workspaceOf[forms[w]->hWnd()] = workspace;
+    auto& going = dynamic_cast<Form2&>(*forms[c.stacking.back()]);
+    Activate(going);
+    PressButton(going, 0);  // Close
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Active(), forms::native::NativeOf(*forms[c.expected]));
+}
+
+constexpr int kEvery = desktop::fake::FakeDesktop::kEveryWorkspace;
+
+INSTANTIATE_TEST_SUITE_P(
+    Stackings, HandOffByStackingTest,
+    ::testing::Values(StackingCase{"HighestNotNextInLoadOrder", {L, C, A, B}, {}, A},
+                      StackingCase{"HigherNoteOnAnotherWorkspacePassedOver", {L, B, A, C}, {{A, 2}}, B},
+                      StackingCase{"LauncherAboveTheNotes", {A, L, C, B}, {}, L},
+                      StackingCase{"LauncherWhereEveryOtherNoteIsElsewhere", {L, A, B, C}, {{A, 1}, {B, 2}}, L},
+                      StackingCase{"NoteOnEveryWorkspaceIsHere", {L, B, A, C}, {{A, kEvery}, {L, kEvery}}, A},
+                      StackingCase{"UserOnAnotherWorkspace", {L, A, C, B}, {{L, kEvery}, {A, 0}, {C, 3}}, C, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A window that goes without the focus leaves the focus where it is.
 TEST_F(FocusPassingTest, AWindowWithoutTheFocusTakesNothingWithIt) {
     Form1& launcher = StartLauncher();

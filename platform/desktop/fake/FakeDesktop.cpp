@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/desktop/qt/NativeWindows.h"
 
 namespace desktop::fake {
@@ -28,6 +30,28 @@ void FakeDesktop::showWithoutActivating(WindowId id) {
     if (!w) return;
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->show();
+}
+
+void FakeDesktop::demandAttention(WindowId w) {
+    ++windows[w].attentionRequests;
+    raise(w);
+}
+
+void FakeDesktop::raise(WindowId w) {
+    if (!stacking) return;
+    std::erase(*stacking, w);
+    stacking->push_back(w);
+}
+
+std::optional<std::vector<WindowId>> FakeDesktop::stackedHere(const std::vector<WindowId>& asked) {
+    if (!stacking) return std::nullopt;
+    std::vector<WindowId> found;
+    for (WindowId w : *stacking) {
+        const auto on = workspaceOf.find(w);
+        const bool here = on == workspaceOf.end() || on->second == kEveryWorkspace || on->second == currentWorkspace;
+        if (here && std::find(asked.begin(), asked.end(), w) != asked.end()) found.push_back(w);
+    }
+    return found;
 }
 
 void FakeDesktop::startSystemMove(WindowId w) { ++windows[w].systemMoves; }

@@ -46,7 +46,9 @@ public:
     void setOpacity(WindowId window, double opacity) override;
     void setKeepAbove(WindowId window, bool above) override;
     void showWithoutActivating(WindowId window) override;
-    void demandAttention(WindowId window) override { ++windows[window].attentionRequests; }
+    void demandAttention(WindowId window) override;
+    void giveFocus(WindowId window) override { raise(window); }
+    std::optional<std::vector<WindowId>> stackedHere(const std::vector<WindowId>& windows) override;
     void startSystemMove(WindowId window) override;
     void startSystemResize(WindowId window, Edges edges) override;
     void releaseCapture() override { ++releaseCaptures; }
@@ -82,6 +84,15 @@ public:
     std::size_t trayIconsAtEnd = 0;
 
     // What the outside world answers.
+    // The window manager's stacking, the lowest first, when it publishes one;
+    // a window given the focus or asking for attention goes to the top.
+    std::optional<std::vector<WindowId>> stacking;
+    void raise(WindowId window);
+    // The workspace the user is on, and each window's (a window not named is
+    // on the current one; kEveryWorkspace is on all).
+    static constexpr int kEveryWorkspace = -1;
+    int currentWorkspace = 0;
+    std::map<WindowId, int> workspaceOf;
     ScreenMetrics screenMetrics{15360, 11520, 15, 15};
     std::optional<Panel> panelInfo;
     // Root pixels, the primary first; empty: one screen at 0, 0.

@@ -37,8 +37,6 @@ xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t) {
     return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-namespace {
-
 // A request to the window manager: a client message about w, sent to the root.
 void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type,
                 std::initializer_list<std::uint32_t> data) {
@@ -57,7 +55,19 @@ std::optional<std::uint32_t> readOne32(xcb_connection_t* c, xcb_window_t w, xcb_
     return one32Of(readProperty(c, w, property, type, 1), type);
 }
 
-}  // namespace
+
+std::optional<std::vector<std::uint32_t>> readAll32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                                                    xcb_atom_t type) {
+    auto r = own(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr));
+    if (!r || r->type != type || r->format != 32) return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(r.get()) / 4);
+}
+
+xcb_atom_t existingAtom(xcb_connection_t* c, const char* name) {
+    auto r = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
 
 Property readProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs) {
     Property p;

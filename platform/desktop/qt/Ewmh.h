@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,6 +43,16 @@ struct Atoms {
 Atoms internAtoms(xcb_connection_t* c);
 
 xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t w);
+// A request to the window manager: a client message about w, sent to the root.
+void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type,
+                std::initializer_list<std::uint32_t> data);
+// One 32-bit value of the given type (a window, a cardinal), or nothing.
+std::optional<std::uint32_t> readOne32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type);
+// Every 32-bit value of the given type, or nothing where the property is not set so.
+std::optional<std::vector<std::uint32_t>> readAll32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                                                    xcb_atom_t type);
+// The atom of that name, or none (interned only if it exists).
+xcb_atom_t existingAtom(xcb_connection_t* c, const char* name);
 std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property);
 
 // A property as the server answers a read of it (xcb_get_property): its type

@@ -2,12 +2,15 @@
 
 #include <QCursor>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/desktop/qt/DialogsAndMenus.h"
+#include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/NativeWindows.h"
 #include "platform/desktop/qt/ScreenAndPanel.h"
 #include "platform/desktop/qt/TypeConversions.h"
+#include "platform/desktop/qt/Workspaces.h"
 
 namespace desktop::qt {
 
@@ -38,6 +41,23 @@ void QtDesktop::showWithoutActivating(WindowId window) {
 
 void QtDesktop::giveFocus(WindowId window) {
     if (QWidget* w = qt::WidgetOf(window)) windowManager_.giveFocus(w);
+}
+
+std::optional<std::vector<WindowId>> QtDesktop::stackedHere(const std::vector<WindowId>& windows) {
+    xcb_connection_t* c = ewmh::xcb();
+    if (!c) return std::nullopt;
+    std::vector<xcb_window_t> natives;
+    for (WindowId id : windows) {
+        QWidget* w = qt::WidgetOf(id);
+        natives.push_back(w && w->testAttribute(Qt::WA_WState_Created) ? xcb_window_t(w->winId())
+                                                                        : xcb_window_t(XCB_WINDOW_NONE));
+    }
+    const auto stacked = workspaces::stackedHere(c, natives);
+    if (!stacked) return std::nullopt;
+    std::vector<WindowId> found;
+    for (xcb_window_t x : *stacked)
+        found.push_back(windows[std::size_t(std::find(natives.begin(), natives.end(), x) - natives.begin())]);
+    return found;
 }
 
 void QtDesktop::demandAttention(WindowId window) {

@@ -27,6 +27,7 @@ public:
     void showWithoutActivating(WindowId window) override;
     void demandAttention(WindowId window) override;
     void giveFocus(WindowId window) override;
+    std::optional<std::vector<WindowId>> stackedHere(const std::vector<WindowId>& windows) override;
     void startSystemMove(WindowId window) override;
     void startSystemResize(WindowId window, Edges edges) override;
     void releaseCapture() override;
