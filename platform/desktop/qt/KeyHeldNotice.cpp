@@ -1,12 +1,9 @@
 #include "platform/desktop/qt/KeyHeldNotice.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QMessageBox>
-#include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -18,48 +15,18 @@ namespace {
 
 const char kTitle[] = "Nimbet Note ++";
 
-// The program's window to give the focus back to once the box closes (the
-// user closes it, so it had the focus): the window manager may give it to
-// none, for a window off the taskbar.
-QWidget* returnTo(QWidget* owner, QWidget* box) {
-    if (owner && owner->isVisible()) return owner;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != box && w->isVisible() && w->windowType() == Qt::Window) return w;
-    return nullptr;
-}
-
-void showBox(const QString& text) {
-    // Over the launcher, which has just come up, and with the focus, so that a
-    // screen reader reads it out as it comes.
-    const QPointer<QWidget> owner = returnTo(QApplication::activeWindow(), nullptr);
-    auto* box = new QMessageBox(QMessageBox::Information, QString::fromLatin1(kTitle), text, QMessageBox::Ok, owner);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    QObject::connect(box, &QDialog::finished, box, [owner, box] {
-        if (QWidget* w = returnTo(owner, box)) {
-            w->raise();
-            w->activateWindow();
-        }
-    });
-    box->show();
-    box->raise();
-    box->activateWindow();
-}
-
+// Told where a notification server answers on the session bus (or the bus
+// starts one); where none does, the standard error has said it. No window of
+// the program's own: it would come at every start until the key is freed.
 void tell(const QString& text) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return showBox(text);
+    if (!bus.isConnected()) return;
     QDBusMessage notify = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     notify << QString::fromLatin1(kTitle) << 0u << QString() << QString::fromLatin1(kTitle) << text << QStringList()
            << QVariantMap() << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), qApp);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [text](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        // No notification server on the bus (nor one it could start).
-        if (QDBusPendingReply<unsigned>(*w).isError()) showBox(text);
-    });
+    bus.send(notify);
 }
 
 const char* textOf(KeyHeld what) {

@@ -1,8 +1,7 @@
 #pragma once
 // Tells the user that another program holds the window key, Ctrl+Alt+N: on
-// the standard error, and where they see it and a screen reader speaks it, a
-// desktop notification, or a message box of the program's own where no
-// notification server answers.
+// the standard error always, and where they see it and a screen reader speaks
+// it, a desktop notification where a notification server answers.
 
 namespace desktop::qt {
 

@@ -886,8 +886,8 @@ def notification_server(d):
 def key_held(d, shots):
     """Another program holds Ctrl+Alt+N when the program starts: the key the
     program takes instead, proven by moving the focus to a note with it, and
-    how the user is told (the message box where no notification server
-    answers, the launcher focused again once it is closed)."""
+    how the user is told (the desk's notification where a server answers,
+    standard error always, never a window of the program's own)."""
     holder = d.start(["/usr/bin/python3", "-m", "harness.key_holder", "ctrl+alt+n"], env={"PYTHONPATH": desk.E2E},
                      name="key-holder")
     s = Scenario(d, shots + "-key-held")
@@ -908,27 +908,17 @@ def key_held(d, shots):
         launcher = d.wait_for(lambda: [w for w in mine() if (d.geometry(w) or (0, 0, 0, 0))[2:] == LAUNCHER_SIZE],
                               20, what="the launcher mapped")[0]
         s.launcher = s.h.launcher = launcher
-        said = [line for line in Desk.log(proc).splitlines() if line.startswith("nimbet-note: ")]
-        if notification_server(d):
-            # The desk's own server shows it (Plasma, Cinnamon): no box comes.
-            d.wait_for(lambda: any(line.startswith("nimbet-note: ") for line in Desk.log(proc).splitlines()), 10,
-                       what="the notice on standard error")
-            boxes = [w for w in mine() if w != launcher and d.wm_name(w) == "Nimbet Note ++"]
-            back = not boxes
-            how = "in the desk's notification (org.freedesktop.Notifications on its bus), %s" % (
-                "no box" if back else "a box as well")
-        else:
-            box = d.wait_for(lambda: [w for w in mine() if w != launcher and d.wm_name(w) == "Nimbet Note ++"], 30,
-                             what="the message box (standard error: %s)" % said)[0]
-            d.wait_for(lambda: focus_handoff.input_focus(d) == box, 5, what="the message box focused")
-            s.shot("key-held-box", box)
-            d.key("Return")
-            d.wait_for(lambda: not d.exists(box) or not d.mapped(box), 5, what="the message box closed by Return")
-            back = focus_handoff._wait_focus(s.h, launcher)
-            how = "in a message box (the launcher focused again after Return)"
-            if not back:
-                how = "in a message box (after Return the focus on %s, not the launcher)" % focus_handoff.name_of(
-                    s.h, focus_handoff.input_focus(d), {launcher: "the launcher"})
+        d.wait_for(lambda: any(line.startswith("nimbet-note: ") for line in Desk.log(proc).splitlines()), 10,
+                   what="the notice on standard error")
+        # A while in which a window of the program's own would have come.
+        time.sleep(2)
+        boxes = [w for w in mine() if w != launcher]
+        back = not boxes
+        if boxes:
+            s.shot("key-held-box", boxes[0])
+        where = ("in the desk's notification (org.freedesktop.Notifications on its bus)"
+                 if notification_server(d) else "with no notification server on the desk")
+        how = "%s, %s" % (where, "no window of its own" if back else "and a window of its own as well")
         note = s.h.create_note()
         lx, ly, _, _ = d.geometry(launcher)
         d.click(lx + 200, ly + 90)  # on its welcome text

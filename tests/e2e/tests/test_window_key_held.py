@@ -3,11 +3,12 @@
 program starts (a real second X client grabs it first): the program takes
 Ctrl+Alt+Shift+N instead, or no key when that is held too, and says so where
 the user sees it and a screen reader speaks it: a desktop notification when
-a notification server runs, else a message box of its own, whose closing
-gives the focus back to the launcher. The key left to the other program
-stays that program's."""
+a notification server runs, and on standard error always. No window of the
+program's own comes for it, with a server or without: it would come at every
+start. The key left to the other program stays that program's."""
 
 import shutil
+import time
 import unittest
 
 from harness import desk
@@ -68,28 +69,27 @@ class KeyHeld(NotesTest):
             self.d.wait_for(lambda: focus(self.d) == note, 5, what="%s taking the focus to the note" % works)
 
 
-class BoxChecks:
-    """No notification server (no session bus): a message box says it."""
+class NoServerChecks:
+    """No notification server (no session bus): standard error says it, and
+    no window but the launcher comes."""
 
-    def test_a_message_box_says_which_key_and_gives_the_focus_back(self):
+    def test_standard_error_says_which_key_and_no_window_comes(self):
+        self.d.wait_for(lambda: self.says in Desk.log(self.proc), 10, what="the notice on standard error")
         self.assertIn("nimbet-note: ", Desk.log(self.proc))
-        self.assertIn(self.says, Desk.log(self.proc))
-        box = self.d.wait_for(self.box, 10, what="the message box\n" + Desk.log(self.proc))[0]
-        self.d.wait_for(lambda: focus(self.d) == box, 5, what="the box focused")
-        self.screenshot("box")
-        self.d.key("Return")
-        self.d.wait_for(lambda: not self.box(), 5, what="the box closed by Return")
-        self.d.wait_for(lambda: focus(self.d) == self.launcher, 5,
-                        what="the launcher focused after the box (focus on %s)" % focus(self.d))
+        # A while in which a box of the program's own would have come.
+        time.sleep(2)
+        self.screenshot("no-box")
+        self.assertEqual(self.box(), [])
+        self.assertEqual(self.mapped_windows(), [self.launcher])
         self.assertKeys(self.works, self.note_and_back_to_launcher())
         self.assertTrue(self.alive())
 
 
-class OneHeld(BoxChecks, KeyHeld):
+class OneHeld(NoServerChecks, KeyHeld):
     says, works = INSTEAD, "ctrl+alt+shift+n"
 
 
-class BothHeld(BoxChecks, KeyHeld):
+class BothHeld(NoServerChecks, KeyHeld):
     held = ["ctrl+alt+n", "ctrl+alt+shift+n"]
     says, works = NONE, None
 
@@ -106,6 +106,7 @@ class ToldByNotification(KeyHeld):
         self.assertEqual(len(told), 1, told)
         self.assertTrue(told[0].startswith("notify %s | Another program holds Ctrl+Alt+N" % TITLE), told[0])
         self.assertIn(INSTEAD, told[0])
+        self.assertIn(INSTEAD, Desk.log(self.proc))
         self.assertEqual(self.box(), [])
         self.assertKeys("ctrl+alt+shift+n", self.note_and_back_to_launcher())
 
