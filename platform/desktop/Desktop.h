@@ -103,6 +103,21 @@ public:
     // for a window manager that turns a program's activation into no more
     // than an urgency hint, or that falls back late to a focus of its own.
     virtual void giveFocus(WindowId window) { (void)window; }
+    // The window is on every workspace, as a panel is: from now on and at
+    // each map again.
+    virtual void showOnEveryWorkspace(WindowId window) { (void)window; }
+    // Whether the window manager keeps the window on a workspace the user is
+    // not on: it may mark such a window iconic, which is no minimize.
+    virtual bool onAnotherWorkspace(WindowId window) {
+        (void)window;
+        return false;
+    }
+    // The window to the workspace the user is on, in the same place: before
+    // it is shown, or from another workspace. True when it was shown on another.
+    virtual bool bringToCurrentWorkspace(WindowId window) {
+        (void)window;
+        return false;
+    }
     // Of the given windows, those on the workspace the user is on, as the
     // window manager stacks them, the lowest first; nothing where it does not
     // say (the caller then keeps an order of its own).

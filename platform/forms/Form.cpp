@@ -114,22 +114,37 @@ std::vector<Form*> activationOrder;
 
 bool Shown(Form& f) { return f.Loaded() && f.Visible() && f.WindowState() != 1 && native::NativeOf(f)->isVisible(); }
 
+// The shown windows on the workspace the user is on, in load order (every
+// shown window where the window manager does not say).
+std::vector<Form*> ShownHere() {
+    std::vector<Form*> shown;
+    std::vector<desktop::WindowId> ids;
+    for (Form* f : Forms())
+        if (Shown(*f)) {
+            shown.push_back(f);
+            ids.push_back(f->hWnd());
+        }
+    const auto stacked = desktop::current().stackedHere(ids);
+    if (!stacked) return shown;
+    std::erase_if(shown, [&](Form* f) { return std::find(stacked->begin(), stacked->end(), f->hWnd()) == stacked->end(); });
+    return shown;
+}
+
 // The shown window after `from`: the notes in load order, wrapping round,
-// then the start-up form (loaded first). Where the start-up form only stands
-// in for no note, it comes when no other window is shown.
-Form* NextShown(Form* from, bool startUpInTurn) {
+// then the start-up form (loaded first); only those on the workspace the user
+// is on, since reaching another's would take the user there.
+Form* NextShown(Form* from) {
     std::vector<Form*> order = Forms();
     if (order.empty()) return nullptr;
     std::rotate(order.begin(), order.begin() + 1, order.end());   // the start-up form last
+    const std::vector<Form*> here = ShownHere();
     auto at = std::find(order.begin(), order.end(), from);
     const std::size_t start = at == order.end() ? 0 : std::size_t(at - order.begin()) + 1;
-    Form* startUp = order.back();
     for (std::size_t i = 0; i < order.size(); ++i) {
         Form* f = order[(start + i) % order.size()];
-        if (f == from || !Shown(*f)) continue;
-        if (f != startUp || startUpInTurn) return f;
+        if (f != from && std::find(here.begin(), here.end(), f) != here.end()) return f;
     }
-    return startUp != from && Shown(*startUp) ? startUp : nullptr;
+    return nullptr;
 }
 
 // The shown window other than `going` that is highest as the window manager
@@ -161,9 +176,11 @@ void FocusNextWindow() {
     Form* active = nullptr;
     for (Form* f : forms)
         if (native::NativeOf(*f)->isActiveWindow()) active = f;
-    if (!active && lastActive && std::find(forms.begin(), forms.end(), lastActive) != forms.end() && Shown(*lastActive))
-        return lastActive->Activate();
-    if (Form* next = NextShown(active, true)) next->Activate();
+    if (!active && lastActive) {
+        const std::vector<Form*> here = ShownHere();
+        if (std::find(here.begin(), here.end(), lastActive) != here.end()) return lastActive->Activate();
+    }
+    if (Form* next = NextShown(active)) next->Activate();
 }
 
 Form::~Form() {
@@ -331,6 +348,9 @@ void Form::DoLoad() {
     if (loaded_ || unloaded_) return;
     loaded_ = true;
     desktop::current().prepareTopLevel(hWnd_, showInTaskbar_ == False);
+    // The start-up form, loaded first, is there on every workspace, as the
+    // panel it stands beside; other forms stay where they were made.
+    if (Forms().size() == 1) desktop::current().showOnEveryWorkspace(hWnd_);
     desktop::current().onWindowKey([] { FocusNextWindow(); });
     window_->WatchExposure();
     if (startUpPosition_ == 2) {
@@ -467,7 +487,9 @@ void Form::setVisible(Boolean visible) {
         KeepPlaceOnShow();
         const bool shown = window_->isVisible();
         const Origin origin = CurrentOrigin();
-        if (origin == Origin::Timer && !shown) {
+        // Shown by itself, it comes to the workspace the user is on.
+        const bool broughtHere = origin == Origin::Timer && desktop::current().bringToCurrentWorkspace(hWnd_);
+        if (origin == Origin::Timer && (!shown || broughtHere)) {
             // Shown by itself, not at the user's command: the focus stays
             // where the user has it, and the window asks for attention.
             desktop::current().showWithoutActivating(hWnd_);
@@ -576,6 +598,9 @@ void Form::NativeMoved() {
 }
 
 void Form::NativeStateChanged(bool minimized) {
+    // A window manager may mark the windows of a workspace not shown iconic
+    // (openbox does): they are not minimized.
+    if (minimized && desktop::current().onAnotherWorkspace(hWnd_)) minimized = false;
     const Integer state = minimized ? 1 : 0;
     if (state == windowState_) return;
     windowState_ = state;

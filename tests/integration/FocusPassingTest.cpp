@@ -53,8 +53,9 @@ protected:
     }
 };
 
-// Close and Hide of the window that has the focus: the next note takes it,
-// wrapping round, and the launcher once no note is left.
+// Close and Hide of the window that has the focus, where the window manager
+// publishes no stacking: the window activated before it takes it (here the
+// note after it, then round to the first), and the launcher once no note is left.
 TEST_F(FocusPassingTest, AWindowThatGoesPassesTheFocusToTheNextNoteThenTheLauncher) {
     Form1& launcher = StartLauncher();
     Form2& first = CreateNote();
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     Stackings, HandOffByStackingTest,
     ::testing::Values(StackingCase{"HighestNotNextInLoadOrder", {L, C, A, B}, {}, A},
                       StackingCase{"HigherNoteOnAnotherWorkspacePassedOver", {L, B, A, C}, {{A, 2}}, B},
-                      StackingCase{"LauncherAboveTheNotes", {A, L, C, B}, {}, L},
+                      StackingCase{"LauncherAboveTheNotes", {A, C, L, B}, {}, L},
                       StackingCase{"LauncherWhereEveryOtherNoteIsElsewhere", {L, A, B, C}, {{A, 1}, {B, 2}}, L},
                       StackingCase{"NoteOnEveryWorkspaceIsHere", {L, B, A, C}, {{A, kEvery}, {L, kEvery}}, A},
                       StackingCase{"UserOnAnotherWorkspace", {L, A, C, B}, {{L, kEvery}, {A, 0}, {C, 3}}, C, 3}),

@@ -54,6 +54,18 @@ std::optional<std::vector<WindowId>> FakeDesktop::stackedHere(const std::vector<
     return found;
 }
 
+bool FakeDesktop::onAnotherWorkspace(WindowId w) {
+    const auto on = workspaceOf.find(w);
+    return on != workspaceOf.end() && on->second != kEveryWorkspace && on->second != currentWorkspace;
+}
+
+bool FakeDesktop::bringToCurrentWorkspace(WindowId w) {
+    QWidget* widget = qt::WidgetOf(w);
+    const bool shownElsewhere = onAnotherWorkspace(w) && widget && widget->isVisible();
+    if (onAnotherWorkspace(w)) workspaceOf[w] = currentWorkspace;
+    return shownElsewhere;
+}
+
 void FakeDesktop::startSystemMove(WindowId w) { ++windows[w].systemMoves; }
 
 void FakeDesktop::startSystemResize(WindowId w, Edges edges) {

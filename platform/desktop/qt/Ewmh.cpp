@@ -20,11 +20,11 @@ xcb_connection_t* xcb() {
 Atoms internAtoms(xcb_connection_t* c) {
     Atoms a;
     const char* names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                           "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_DEMANDS_ATTENTION"};
+                           "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_WM_STATE_STICKY"};
     constexpr int n = sizeof(names) / sizeof(names[0]);
     xcb_intern_atom_cookie_t cookies[n];
     for (int i = 0; i < n; ++i) cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
-    xcb_atom_t* out[] = {&a.state, &a.skipTaskbar, &a.skipPager, &a.above, &a.demandsAttention};
+    xcb_atom_t* out[] = {&a.state, &a.skipTaskbar, &a.skipPager, &a.above, &a.demandsAttention, &a.sticky};
     for (int i = 0; i < n; ++i)
         if (auto r = own(xcb_intern_atom_reply(c, cookies[i], nullptr))) *out[i] = r->atom;
     return a;
@@ -104,7 +104,8 @@ std::vector<xcb_atom_t> readAtomList(xcb_connection_t* c, xcb_window_t w, xcb_at
 }
 
 // A withdrawn window: the client owns _NET_WM_STATE and writes it itself.
-void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool skip, std::optional<bool> above) {
+void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool skip, std::optional<bool> above,
+                        bool sticky) {
     std::vector<xcb_atom_t> list = readAtomList(c, w, a.state);
     auto set = [&list](xcb_atom_t atom, bool on) {
         list.erase(std::remove(list.begin(), list.end(), atom), list.end());
@@ -113,6 +114,7 @@ void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, boo
     set(a.skipTaskbar, skip);
     set(a.skipPager, skip);
     if (above) set(a.above, *above);
+    if (sticky) set(a.sticky, true);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, a.state, XCB_ATOM_ATOM, 32, std::uint32_t(list.size()),
                         list.data());
     xcb_flush(c);

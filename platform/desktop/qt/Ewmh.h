@@ -38,6 +38,7 @@ struct Atoms {
     xcb_atom_t skipPager = XCB_ATOM_NONE;
     xcb_atom_t above = XCB_ATOM_NONE;
     xcb_atom_t demandsAttention = XCB_ATOM_NONE;
+    xcb_atom_t sticky = XCB_ATOM_NONE;
 };
 // One round trip; the caller keeps them for its connection.
 Atoms internAtoms(xcb_connection_t* c);
@@ -82,7 +83,9 @@ std::string screenWorkAreasName(const Property& currentDesktop);
 std::optional<QRect> screenWorkAreaFrom(const Property& areas, const QRect& screen);
 
 // A withdrawn window: the client owns _NET_WM_STATE and writes it itself.
-void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool skip, std::optional<bool> above);
+// sticky: on every workspace, as xfwm4, mutter and i3 read it.
+void writeStateProperty(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool skip, std::optional<bool> above,
+                        bool sticky);
 // A mapped window: the window manager owns the property; ask it.
 void requestState(xcb_connection_t* c, const Atoms& a, xcb_window_t w, bool add, xcb_atom_t first, xcb_atom_t second);
 

@@ -60,6 +60,20 @@ std::optional<std::vector<WindowId>> QtDesktop::stackedHere(const std::vector<Wi
     return found;
 }
 
+void QtDesktop::showOnEveryWorkspace(WindowId window) {
+    if (QWidget* w = qt::WidgetOf(window)) windowManager_.showOnEveryWorkspace(w);
+}
+
+bool QtDesktop::onAnotherWorkspace(WindowId window) {
+    QWidget* w = qt::WidgetOf(window);
+    return w && windowManager_.onAnotherWorkspace(w);
+}
+
+bool QtDesktop::bringToCurrentWorkspace(WindowId window) {
+    QWidget* w = qt::WidgetOf(window);
+    return w && windowManager_.bringToCurrentWorkspace(w);
+}
+
 void QtDesktop::demandAttention(WindowId window) {
     if (QWidget* w = qt::WidgetOf(window)) windowManager_.demandAttention(w);
 }

@@ -28,6 +28,9 @@ public:
     void demandAttention(WindowId window) override;
     void giveFocus(WindowId window) override;
     std::optional<std::vector<WindowId>> stackedHere(const std::vector<WindowId>& windows) override;
+    void showOnEveryWorkspace(WindowId window) override;
+    bool onAnotherWorkspace(WindowId window) override;
+    bool bringToCurrentWorkspace(WindowId window) override;
     void startSystemMove(WindowId window) override;
     void startSystemResize(WindowId window, Edges edges) override;
     void releaseCapture() override;

@@ -68,6 +68,16 @@ void Windows::movedBySway(QWidget* w, std::optional<double> opacity) {
     }
     if (asked) placeWindow(idOf(w), asked->x(), asked->y());
     if (opacity && !opacityTold_.contains(w)) opacitySet(w, *opacity);
+    if (sticky_.contains(w)) setSticky(idOf(w));
+}
+
+void Windows::keepOnEveryWorkspace(QWidget* w) {
+    sticky_.insert(w);
+    if (running() && mapped(w)) setSticky(idOf(w));
+}
+
+void Windows::toFocusedWorkspace(QWidget* w) {
+    if (running() && mapped(w)) moveToFocusedWorkspace(idOf(w));
 }
 
 void Windows::resized(QWidget* w, bool bySway) {
@@ -79,6 +89,7 @@ void Windows::forget(QWidget* w) {
     pending_.remove(w);
     opacityTold_.remove(w);
     shownBefore_.remove(w);
+    sticky_.remove(w);
 }
 
 }  // namespace desktop::qt::sway

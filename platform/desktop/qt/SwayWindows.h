@@ -41,6 +41,10 @@ public:
     void moved(QWidget* window, bool bySway, std::optional<double> opacity);
     // The program sized it: sway will centre it, so it is put back on sway's move.
     void resized(QWidget* window, bool bySway);
+    // The window is to be on every workspace: sticky once sway has taken it.
+    void keepOnEveryWorkspace(QWidget* window);
+    // The shown window to the workspace the user is on.
+    void toFocusedWorkspace(QWidget* window);
     void forget(QWidget* window);
 
 private:
@@ -50,6 +54,7 @@ private:
     QHash<QWidget*, QPoint> pending_;  // where to put a window back once sway moved it
     QSet<QWidget*> opacityTold_;       // told to sway since the window was last shown
     QSet<QWidget*> shownBefore_;
+    QSet<QWidget*> sticky_;  // to be on every workspace
     QSet<std::uint32_t> focusRefused_;  // windows sway has a no_focus rule for
 };
 

@@ -15,6 +15,8 @@
 
 #include "platform/desktop/qt/DesktopEntry.h"
 #include "platform/desktop/qt/Ewmh.h"
+#include "platform/desktop/qt/SwayIpc.h"
+#include "platform/desktop/qt/Workspaces.h"
 
 namespace desktop::qt {
 
@@ -63,10 +65,19 @@ void WindowManager::applyHints(QWidget* w, bool beforeMap) {
     // while the property is written: ask it as well. It handles the requests
     // after that map, and drops them for a window it does not manage yet.
     const Atoms& a = atoms(c);
-    if (beforeMap) writeStateProperty(c, a, win, h.skipTaskbar, h.above);
+    if (beforeMap) writeStateProperty(c, a, win, h.skipTaskbar, h.above, h.everyWorkspace);
     TieToDesktopEntry(c, win);
     requestState(c, a, win, h.skipTaskbar, a.skipTaskbar, a.skipPager);
     if (h.above) requestState(c, a, win, *h.above, a.above, XCB_ATOM_NONE);
+    if (h.everyWorkspace) keepOnEveryWorkspace(c, win, beforeMap);
+}
+
+// Both ways: openbox and KWin read _NET_WM_DESKTOP, xfwm4 and i3 the sticky
+// state (xfwm4 takes the desktop 0xFFFFFFFF for its last workspace).
+void WindowManager::keepOnEveryWorkspace(xcb_connection_t* c, xcb_window_t win, bool beforeMap) {
+    const Atoms& a = atoms(c);
+    if (!beforeMap) requestState(c, a, win, true, a.sticky, XCB_ATOM_NONE);
+    workspaces::put(c, win, workspaces::kEvery, beforeMap);
 }
 
 const ewmh::Atoms& WindowManager::atoms(xcb_connection_t* c) {
@@ -114,7 +125,7 @@ void WindowManager::setKeepAbove(QWidget* window, bool above) {
     }
     const xcb_window_t win = nativeOf(w);
     if (mapped(w)) requestState(c, atoms(c), win, above, atoms(c).above, XCB_ATOM_NONE);
-    else writeStateProperty(c, atoms(c), win, hints_.value(w).skipTaskbar, above);
+    else writeStateProperty(c, atoms(c), win, hints_.value(w).skipTaskbar, above, hints_.value(w).everyWorkspace);
 }
 
 void WindowManager::showWithoutActivating(QWidget* window) {
@@ -174,6 +185,47 @@ void WindowManager::startSystemResize(QWidget* window, Qt::Edges edges) {
 void WindowManager::releaseCapture() {
     if (QWidget* g = QWidget::mouseGrabber()) g->releaseMouse();
     flushX();
+}
+
+void WindowManager::showOnEveryWorkspace(QWidget* window) {
+    QWidget* w = topLevel(window);
+    if (!w) return;
+    hintsFor(w).everyWorkspace = true;
+    sway_.keepOnEveryWorkspace(w);
+    w->winId();
+    applyHints(w, !mapped(w));
+    flushX();
+}
+
+bool WindowManager::onAnotherWorkspace(QWidget* window) {
+    QWidget* w = topLevel(window);
+    xcb_connection_t* c = xcb();
+    return w && c && !hints_.value(w).everyWorkspace && workspaces::elsewhere(c, nativeOf(w));
+}
+
+// A window not mapped goes where the property says (openbox gives a window
+// mapped again the current workspace anyway; others keep the one it had);
+// one shown on another workspace is moved, keeping its place and its state.
+bool WindowManager::bringToCurrentWorkspace(QWidget* window) {
+    QWidget* w = topLevel(window);
+    if (!w || hints_.value(w).everyWorkspace) return false;
+    if (sway::running()) {
+        if (mapped(w)) sway_.toFocusedWorkspace(w);
+        return false;
+    }
+    xcb_connection_t* c = xcb();
+    if (!c) return false;
+    const std::optional<std::uint32_t> here = workspaces::current(c);
+    if (!here) return false;
+    const xcb_window_t win = nativeOf(w);
+    if (!mapped(w)) {
+        workspaces::put(c, win, *here, true);
+        return false;
+    }
+    if (!workspaces::elsewhere(c, win)) return false;
+    workspaces::put(c, win, *here, false);
+    flushX();
+    return true;
 }
 
 void WindowManager::giveFocus(QWidget* window) {
@@ -290,6 +342,10 @@ void WindowManager::onExposed(QWindow* handle) {
         h.opacityRewritten = true;
         rewriteOpacitySoon(w);
     }
+    // Asked again once mapped: a window manager drops requests about a window
+    // it does not manage yet.
+    if (h.everyWorkspace)
+        if (xcb_connection_t* c = xcb()) keepOnEveryWorkspace(c, nativeOf(w), false);
     if (h.raiseWhenExposed) {
         h.raiseWhenExposed = false;
         if (xcb_connection_t* c = xcb()) raiseWithoutFocus(c, nativeOf(w));

@@ -39,6 +39,12 @@ public:
     // The window, activated by the toolkit, kept focused against the window
     // manager's own late fallback when another window goes.
     void holdFocus(QWidget* window);
+    // On every workspace, as the panel it sits beside, at each map.
+    void showOnEveryWorkspace(QWidget* window);
+    // On a workspace the user is not on (where its iconic state is no minimize).
+    bool onAnotherWorkspace(QWidget* window);
+    // To the workspace the user is on; true when it was shown on another.
+    bool bringToCurrentWorkspace(QWidget* window);
     void startSystemMove(QWidget* window);
     void startSystemResize(QWidget* window, Qt::Edges edges);
     void releaseCapture();
@@ -55,6 +61,7 @@ private:
         bool attention = false;   // asked for, until the window is activated
         bool raiseWhenExposed = false;  // raised once the window manager has mapped it
         bool stateCheckWhenExposed = false;  // shown again: its state looked at once mapped
+        bool everyWorkspace = false;
     };
 
     WindowHints& hintsFor(QWidget* window);
@@ -78,6 +85,7 @@ private:
     bool askMoveResize(QWidget* window, Qt::Edges edges);
 
     void raiseWithoutFocus(xcb_connection_t* c, xcb_window_t window);
+    void keepOnEveryWorkspace(xcb_connection_t* c, xcb_window_t window, bool beforeMap);
 
     // The window-state atoms, asked for once.
     const ewmh::Atoms& atoms(xcb_connection_t* c);

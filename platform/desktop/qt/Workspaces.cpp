@@ -24,6 +24,15 @@ bool shownOn(std::optional<std::uint32_t> desk, std::optional<std::uint32_t> cur
     return !desk || !current || *desk == kEvery || *desk == *current;
 }
 
+bool elsewhere(xcb_connection_t* c, xcb_window_t w) { return !shownOn(of(c, w), current(c)); }
+
+void put(xcb_connection_t* c, xcb_window_t w, std::uint32_t desk, bool beforeMap) {
+    const xcb_atom_t atom = existingAtom(c, "_NET_WM_DESKTOP");
+    if (atom == XCB_ATOM_NONE) return;  // no window manager has spoken of workspaces
+    if (beforeMap) xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom, XCB_ATOM_CARDINAL, 32, 1, &desk);
+    sendToRoot(c, rootOf(c, w), w, atom, {desk, 1u /* a normal application */});
+}
+
 std::optional<std::vector<xcb_window_t>> stackedHere(xcb_connection_t* c, const std::vector<xcb_window_t>& ours) {
     const xcb_atom_t stacking = existingAtom(c, "_NET_CLIENT_LIST_STACKING");
     if (stacking == XCB_ATOM_NONE) return std::nullopt;

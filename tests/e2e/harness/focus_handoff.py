@@ -1,7 +1,8 @@
 """Where the keyboard's focus goes when one of the program's windows that had
 it goes away, as a keyboard user meets it: the colour dialog closed with
 Escape and with Return (back to the launcher), a note closed with its Close
-button from the keyboard (to the other note), the last note hidden till a
+button from the keyboard (to the other note, the program's window highest
+under it), the last note hidden till a
 reminder from the keyboard (to the launcher). Each hand-off is read from the
 X server's input focus, where the keys go, and from _NET_ACTIVE_WINDOW; the
 keys pressed after a hand-off reach the window that took the focus only if
@@ -110,7 +111,18 @@ def hand_offs(h):
     first = h.create_note()
     second = h.create_note()
     names[first], names[second] = "the other note", "the closed note"
-    # Into the second note's text, as a person clicks where they will type.
+    # The second moved off the first (a tiling window manager puts both in
+    # one place), then into the first note's text and the second's, as a
+    # person clicks where they will type: the first is then the program's
+    # highest window under the second (the click on "Create" raised the
+    # launcher above it).
+    x, y, _, _ = d.geometry(second)
+    dx = -200 if x >= 250 else 200
+    sx, sy = h.client_point(second, 6, 60)
+    d.drag(sx, sy, sx + dx, sy, steps=8)
+    d.wait_for(lambda: d.geometry(second)[0] == x + dx, 5, what="the second note moved off the first")
+    h.d.click(*h.client_point(first, 60, 70))
+    _wait_focus(h, first)
     h.d.click(*h.client_point(second, 60, 70))
     if not _wait_focus(h, second):
         raise NoKeyboard("a click into a note gave it no keyboard (focus on %s)" %

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A keyboard user is never left reaching nothing: when one of the
 program's windows that had the focus goes (the colour dialog closed, a note
-closed or hidden from the keyboard), the focus goes to the program's next
-window, the launcher once no note is left, on each window manager; the keys
+closed or hidden from the keyboard), the focus goes to the program's window
+highest in the stacking, the launcher once no note is left, on each window manager; the keys
 pressed next reach that window."""
 
 import unittest

@@ -57,6 +57,15 @@ class OnOpenbox(NotesTest):
         first = self.create_note()
         second = self.create_note()
         names[first], names[second] = "the other note", "the closed note"
+        # The second moved off the first, and the first clicked into before
+        # the second: the highest of the program's windows under it.
+        x, y, _, _ = d.geometry(second)
+        dx = -200 if x >= 250 else 200
+        sx, sy = self.client_point(second, 6, 60)
+        d.drag(sx, sy, sx + dx, sy, steps=8)
+        d.wait_for(lambda: d.geometry(second)[0] == x + dx, 5, what="the second note moved off the first")
+        d.click(*self.client_point(first, 60, 70))
+        d.wait_for(lambda: _focus_in(d, first), 5, what="the first note focused")
         d.click(*self.client_point(second, 60, 70))
         d.wait_for(lambda: _focus_in(d, second), 5, what="the second note focused")
         steps = [
