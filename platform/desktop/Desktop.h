@@ -112,12 +112,9 @@ public:
         (void)window;
         return false;
     }
-    // The window to the workspace the user is on, in the same place: before
-    // it is shown, or from another workspace. True when it was shown on another.
-    virtual bool bringToCurrentWorkspace(WindowId window) {
-        (void)window;
-        return false;
-    }
+    // The window, about to be shown, is mapped on the workspace the user is
+    // on (a window manager may keep the one it was on before).
+    virtual void bringToCurrentWorkspace(WindowId window) { (void)window; }
     // Of the given windows, those on the workspace the user is on, as the
     // window manager stacks them, the lowest first; nothing where it does not
     // say (the caller then keeps an order of its own).

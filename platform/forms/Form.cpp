@@ -126,7 +126,8 @@ std::vector<Form*> ShownHere() {
         }
     const auto stacked = desktop::current().stackedHere(ids);
     if (!stacked) return shown;
-    std::erase_if(shown, [&](Form* f) { return std::find(stacked->begin(), stacked->end(), f->hWnd()) == stacked->end(); });
+    std::erase_if(shown,
+                  [&](Form* f) { return std::find(stacked->begin(), stacked->end(), f->hWnd()) == stacked->end(); });
     return shown;
 }
 
@@ -485,11 +486,20 @@ void Form::setVisible(Boolean visible) {
         if (!loaded_) Load(*this);
         if (!loaded_ || Ended()) return;
         KeepPlaceOnShow();
-        const bool shown = window_->isVisible();
+        bool shown = window_->isVisible();
         const Origin origin = CurrentOrigin();
-        // Shown by itself, it comes to the workspace the user is on.
-        const bool broughtHere = origin == Origin::Timer && desktop::current().bringToCurrentWorkspace(hWnd_);
-        if (origin == Origin::Timer && (!shown || broughtHere)) {
+        if (origin == Origin::Timer) {
+            // Shown by itself, it comes to the workspace the user is on; one
+            // shown on another is mapped anew here, as a hidden one comes (a
+            // window manager may focus a window moved to the workspace shown).
+            if (shown && desktop::current().onAnotherWorkspace(hWnd_)) {
+                window_->hide();
+                shown = false;
+                KeepPlaceOnShow();
+            }
+            if (!shown) desktop::current().bringToCurrentWorkspace(hWnd_);
+        }
+        if (origin == Origin::Timer && !shown) {
             // Shown by itself, not at the user's command: the focus stays
             // where the user has it, and the window asks for attention.
             desktop::current().showWithoutActivating(hWnd_);

@@ -59,11 +59,8 @@ bool FakeDesktop::onAnotherWorkspace(WindowId w) {
     return on != workspaceOf.end() && on->second != kEveryWorkspace && on->second != currentWorkspace;
 }
 
-bool FakeDesktop::bringToCurrentWorkspace(WindowId w) {
-    QWidget* widget = qt::WidgetOf(w);
-    const bool shownElsewhere = onAnotherWorkspace(w) && widget && widget->isVisible();
+void FakeDesktop::bringToCurrentWorkspace(WindowId w) {
     if (onAnotherWorkspace(w)) workspaceOf[w] = currentWorkspace;
-    return shownElsewhere;
 }
 
 void FakeDesktop::startSystemMove(WindowId w) { ++windows[w].systemMoves; }

@@ -51,7 +51,7 @@ public:
     std::optional<std::vector<WindowId>> stackedHere(const std::vector<WindowId>& windows) override;
     void showOnEveryWorkspace(WindowId window) override { workspaceOf[window] = kEveryWorkspace; }
     bool onAnotherWorkspace(WindowId window) override;
-    bool bringToCurrentWorkspace(WindowId window) override;
+    void bringToCurrentWorkspace(WindowId window) override;
     void startSystemMove(WindowId window) override;
     void startSystemResize(WindowId window, Edges edges) override;
     void releaseCapture() override { ++releaseCaptures; }

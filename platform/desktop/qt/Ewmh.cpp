@@ -19,7 +19,7 @@ xcb_connection_t* xcb() {
 
 Atoms internAtoms(xcb_connection_t* c) {
     Atoms a;
-    const char* names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+    const char* names[] = {"_NET_WM_STATE",       "_NET_WM_STATE_SKIP_TASKBAR",      "_NET_WM_STATE_SKIP_PAGER",
                            "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_WM_STATE_STICKY"};
     constexpr int n = sizeof(names) / sizeof(names[0]);
     xcb_intern_atom_cookie_t cookies[n];
@@ -54,7 +54,6 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom
 std::optional<std::uint32_t> readOne32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
     return one32Of(readProperty(c, w, property, type, 1), type);
 }
-
 
 std::optional<std::vector<std::uint32_t>> readAll32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                                                     xcb_atom_t type) {

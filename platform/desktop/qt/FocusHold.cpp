@@ -8,6 +8,7 @@
 
 #include "platform/desktop/qt/Ewmh.h"
 #include "platform/desktop/qt/SwayIpc.h"
+#include "platform/desktop/qt/Workspaces.h"
 
 namespace desktop::qt {
 
@@ -75,6 +76,12 @@ void FocusHold::give(QWidget* window) {
 
 void FocusHold::ask(xcb_connection_t* c, bool again) {
     if (!window_ || !window_->isVisible()) return;
+    // The user went to another workspace: the window manager's focus there is
+    // the user's doing, and asking again would take the user back.
+    if (again && workspaces::elsewhere(c, nativeOf(window_))) {
+        asksLeft_ = 0;
+        return;
+    }
     const std::optional<xcb_timestamp_t> now = serverTime();
     if (!now) return;
     xcb_window_t active = XCB_WINDOW_NONE;

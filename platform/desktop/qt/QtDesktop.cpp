@@ -50,7 +50,7 @@ std::optional<std::vector<WindowId>> QtDesktop::stackedHere(const std::vector<Wi
     for (WindowId id : windows) {
         QWidget* w = qt::WidgetOf(id);
         natives.push_back(w && w->testAttribute(Qt::WA_WState_Created) ? xcb_window_t(w->winId())
-                                                                        : xcb_window_t(XCB_WINDOW_NONE));
+                                                                       : xcb_window_t(XCB_WINDOW_NONE));
     }
     const auto stacked = workspaces::stackedHere(c, natives);
     if (!stacked) return std::nullopt;
@@ -69,9 +69,8 @@ bool QtDesktop::onAnotherWorkspace(WindowId window) {
     return w && windowManager_.onAnotherWorkspace(w);
 }
 
-bool QtDesktop::bringToCurrentWorkspace(WindowId window) {
-    QWidget* w = qt::WidgetOf(window);
-    return w && windowManager_.bringToCurrentWorkspace(w);
+void QtDesktop::bringToCurrentWorkspace(WindowId window) {
+    if (QWidget* w = qt::WidgetOf(window)) windowManager_.bringToCurrentWorkspace(w);
 }
 
 void QtDesktop::demandAttention(WindowId window) {

@@ -122,10 +122,6 @@ bool refuseFocusOnMap(std::uint32_t window) {
 
 bool setSticky(std::uint32_t window) { return command("[id=" + std::to_string(window) + "] sticky enable"); }
 
-bool moveToFocusedWorkspace(std::uint32_t window) {
-    return command("[id=" + std::to_string(window) + "] move container to workspace current");
-}
-
 bool setOpacity(std::uint32_t window, double opacity) {
     // A decimal point whatever the user's locale says.
     char number[32];

@@ -29,8 +29,6 @@ bool refuseFocusOnMap(std::uint32_t window);
 // sway reads no _NET_WM_DESKTOP: a floating window on every workspace is
 // sticky; false when sway could not be asked.
 bool setSticky(std::uint32_t window);
-// The window to the workspace the user is on; false when sway could not be asked.
-bool moveToFocusedWorkspace(std::uint32_t window);
 // sway draws no _NET_WM_WINDOW_OPACITY; its own opacity of the window
 // (a window it has taken); false when sway could not be asked.
 bool setOpacity(std::uint32_t window, double opacity);

@@ -76,10 +76,6 @@ void Windows::keepOnEveryWorkspace(QWidget* w) {
     if (running() && mapped(w)) setSticky(idOf(w));
 }
 
-void Windows::toFocusedWorkspace(QWidget* w) {
-    if (running() && mapped(w)) moveToFocusedWorkspace(idOf(w));
-}
-
 void Windows::resized(QWidget* w, bool bySway) {
     if (!running() || !mapped(w) || bySway) return;
     pending_.insert(w, w->pos());

@@ -43,8 +43,6 @@ public:
     void resized(QWidget* window, bool bySway);
     // The window is to be on every workspace: sticky once sway has taken it.
     void keepOnEveryWorkspace(QWidget* window);
-    // The shown window to the workspace the user is on.
-    void toFocusedWorkspace(QWidget* window);
     void forget(QWidget* window);
 
 private:

@@ -15,7 +15,6 @@
 
 #include "platform/desktop/qt/DesktopEntry.h"
 #include "platform/desktop/qt/Ewmh.h"
-#include "platform/desktop/qt/SwayIpc.h"
 #include "platform/desktop/qt/Workspaces.h"
 
 namespace desktop::qt {
@@ -203,29 +202,13 @@ bool WindowManager::onAnotherWorkspace(QWidget* window) {
     return w && c && !hints_.value(w).everyWorkspace && workspaces::elsewhere(c, nativeOf(w));
 }
 
-// A window not mapped goes where the property says (openbox gives a window
-// mapped again the current workspace anyway; others keep the one it had);
-// one shown on another workspace is moved, keeping its place and its state.
-bool WindowManager::bringToCurrentWorkspace(QWidget* window) {
+// openbox gives a window mapped again the workspace shown; others keep the
+// one it had, which the property written before the map now names.
+void WindowManager::bringToCurrentWorkspace(QWidget* window) {
     QWidget* w = topLevel(window);
-    if (!w || hints_.value(w).everyWorkspace) return false;
-    if (sway::running()) {
-        if (mapped(w)) sway_.toFocusedWorkspace(w);
-        return false;
-    }
     xcb_connection_t* c = xcb();
-    if (!c) return false;
-    const std::optional<std::uint32_t> here = workspaces::current(c);
-    if (!here) return false;
-    const xcb_window_t win = nativeOf(w);
-    if (!mapped(w)) {
-        workspaces::put(c, win, *here, true);
-        return false;
-    }
-    if (!workspaces::elsewhere(c, win)) return false;
-    workspaces::put(c, win, *here, false);
-    flushX();
-    return true;
+    if (!w || !c || mapped(w) || hints_.value(w).everyWorkspace) return;
+    if (const std::optional<std::uint32_t> here = workspaces::current(c)) workspaces::put(c, nativeOf(w), *here, true);
 }
 
 void WindowManager::giveFocus(QWidget* window) {
@@ -342,10 +325,6 @@ void WindowManager::onExposed(QWindow* handle) {
         h.opacityRewritten = true;
         rewriteOpacitySoon(w);
     }
-    // Asked again once mapped: a window manager drops requests about a window
-    // it does not manage yet.
-    if (h.everyWorkspace)
-        if (xcb_connection_t* c = xcb()) keepOnEveryWorkspace(c, nativeOf(w), false);
     if (h.raiseWhenExposed) {
         h.raiseWhenExposed = false;
         if (xcb_connection_t* c = xcb()) raiseWithoutFocus(c, nativeOf(w));
@@ -369,6 +348,8 @@ void WindowManager::askStateAgainIfDropped(QWidget* w, const WindowHints& h) {
     auto has = [&state](xcb_atom_t atom) { return std::find(state.begin(), state.end(), atom) != state.end(); };
     if (has(a.skipTaskbar) != h.skipTaskbar) requestState(c, a, win, h.skipTaskbar, a.skipTaskbar, a.skipPager);
     if (h.above && has(a.above) != *h.above) requestState(c, a, win, *h.above, a.above, XCB_ATOM_NONE);
+    if (h.everyWorkspace && (!has(a.sticky) || workspaces::of(c, win) != workspaces::kEvery))
+        keepOnEveryWorkspace(c, win, false);
 }
 
 void WindowManager::onActivated(QWidget* w) {

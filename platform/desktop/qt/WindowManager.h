@@ -43,8 +43,8 @@ public:
     void showOnEveryWorkspace(QWidget* window);
     // On a workspace the user is not on (where its iconic state is no minimize).
     bool onAnotherWorkspace(QWidget* window);
-    // To the workspace the user is on; true when it was shown on another.
-    bool bringToCurrentWorkspace(QWidget* window);
+    // About to be shown: mapped on the workspace the user is on.
+    void bringToCurrentWorkspace(QWidget* window);
     void startSystemMove(QWidget* window);
     void startSystemResize(QWidget* window, Qt::Edges edges);
     void releaseCapture();

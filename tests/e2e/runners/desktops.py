@@ -910,8 +910,11 @@ def key_held(d, shots):
         s.launcher = s.h.launcher = launcher
         d.wait_for(lambda: any(line.startswith("nimbet-note: ") for line in Desk.log(proc).splitlines()), 10,
                    what="the notice on standard error")
-        # A while in which a window of the program's own would have come.
-        time.sleep(2)
+        # A window of the program's own would have come by now.
+        try:
+            d.wait_for(lambda: [w for w in mine() if w != launcher], 2)
+        except TimeoutError:
+            pass
         boxes = [w for w in mine() if w != launcher]
         back = not boxes
         if boxes:

@@ -8,7 +8,6 @@ program's own comes for it, with a server or without: it would come at every
 start. The key left to the other program stays that program's."""
 
 import shutil
-import time
 import unittest
 
 from harness import desk
@@ -76,8 +75,11 @@ class NoServerChecks:
     def test_standard_error_says_which_key_and_no_window_comes(self):
         self.d.wait_for(lambda: self.says in Desk.log(self.proc), 10, what="the notice on standard error")
         self.assertIn("nimbet-note: ", Desk.log(self.proc))
-        # A while in which a box of the program's own would have come.
-        time.sleep(2)
+        # A box of the program's own would have come by now.
+        try:
+            self.d.wait_for(lambda: [w for w in self.mapped_windows() if w != self.launcher], 2)
+        except TimeoutError:
+            pass
         self.screenshot("no-box")
         self.assertEqual(self.box(), [])
         self.assertEqual(self.mapped_windows(), [self.launcher])

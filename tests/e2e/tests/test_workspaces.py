@@ -5,10 +5,9 @@ works on another (openbox marks the windows of a workspace not shown
 iconic); a note's reminder brings it to the workspace the user is on, hidden
 or shown, in its place, without the focus, and Ctrl+Alt+N reaches it; a note
 closed there hands the focus to a window of that workspace, and the user
-stays there. The workspace is changed as a pager or the user's key does:
-the EWMH request for _NET_CURRENT_DESKTOP, i3-msg on i3."""
+stays there. The workspace is changed as a pager or the user's key does
+(harness.workspaces): the EWMH request for _NET_CURRENT_DESKTOP, i3-msg on i3."""
 
-import json
 import math
 import shutil
 import time
@@ -16,44 +15,30 @@ import unittest
 
 from harness.focus_handoff import TO_CLOSE, _focus_in, input_focus
 from harness.notes import HIDE, LABEL4, OPTION2, REMINDERS, TEXT3, NotesTest
+from harness.workspaces import Workspaces
 
-EVERY = 0xFFFFFFFF
 # Seconds from typing the reminder's time to its moment: time to switch the
 # workspace and start a window there first. A slow desk gets more on the next try.
 LEADS = (6, 10, 16)
 
 
-class Workspaces:
+class WorkspaceSteps:
     locale = "C.UTF-8"  # long time format %H:%M:%S
 
-    # -- the workspaces, as a pager asks for them
-
     def current(self):
-        v = self.d.cardinals(self.d.x.root, "_NET_CURRENT_DESKTOP")
-        return v[0] if v else None
+        return self.ws.current()
 
     def switch(self, n):
-        self.d._xcall(lambda x: x.client_message(x.root, "_NET_CURRENT_DESKTOP", [n, 0]))
-        self.d.wait_for(lambda: self.current() == n, 5, what="workspace %d shown (on %s)" % (n, self.current()))
-
-    def ensure(self, count):
-        have = self.d.cardinals(self.d.x.root, "_NET_NUMBER_OF_DESKTOPS") or [0]
-        if have[0] < count:
-            self.d._xcall(lambda x: x.client_message(x.root, "_NET_NUMBER_OF_DESKTOPS", [count]))
-            self.d.wait_for(lambda: (self.d.cardinals(self.d.x.root, "_NET_NUMBER_OF_DESKTOPS") or [0])[0] >= count,
-                            5, what="%d workspaces" % count)
-
-    def desktop_of(self, w):
-        v = self.d.cardinals(w, "_NET_WM_DESKTOP")
-        return v[0] if v else None
+        self.ws.switch(n)
 
     def viewable_here(self, w):
-        """Mapped, and on the workspace shown."""
-        return self.d.mapped(w) and self.desktop_of(w) in (self.current(), EVERY, None)
+        """Mapped, not minimized, and on the workspace shown."""
+        return self.ws.seen(w)[0]
 
     def setUp(self):
         super().setUp()
-        self.ensure(3)
+        self.ws = Workspaces(self.d)
+        self.ws.ensure(3)
         self.addCleanup(self._home)
 
     def _home(self):
@@ -86,9 +71,12 @@ class Workspaces:
         self.screenshot("launcher-on-workspace-1")
         self.switch(2)
         _, win = self.other_window()
-        # A while in which a launcher that took the workspace's iconic mark for
-        # a minimize would hide itself to the icon.
-        time.sleep(1)
+        # A launcher that took the workspace's iconic mark for a minimize
+        # would have hidden itself to the icon by now.
+        try:
+            self.d.wait_for(lambda: not self.d.mapped(self.launcher), 2)
+        except TimeoutError:
+            pass
         self.assertTrue(self.d.mapped(self.launcher), "the launcher hid itself on workspace 2")
         self.assertEqual(self.d.active_window(), win, "the launcher took the focus")
         self.switch(0)
@@ -160,15 +148,15 @@ class Workspaces:
         self.assertTrue(self.alive())
 
 
-class OnOpenbox(Workspaces, NotesTest):
+class OnOpenbox(WorkspaceSteps, NotesTest):
     kind = "openbox"
 
 
-class OnXfce(Workspaces, NotesTest):
+class OnXfce(WorkspaceSteps, NotesTest):
     kind = "xfce"
 
 
-class OnKwin(Workspaces, NotesTest):
+class OnKwin(WorkspaceSteps, NotesTest):
     """kwin_x11 comes with make desktops only (it is large)."""
     kind = "kwin"
 
@@ -179,31 +167,8 @@ class OnKwin(Workspaces, NotesTest):
         super().needs()
 
 
-class OnI3(Workspaces, NotesTest):
-    """i3's workspaces are named; the request goes through i3-msg, and i3
-    numbers _NET_CURRENT_DESKTOP by the workspaces that exist."""
+class OnI3(WorkspaceSteps, NotesTest):
     kind = "i3"
-
-    def ensure(self, count):
-        pass
-
-    def switch(self, n):
-        self.d.run(["i3-msg", "workspace", str(n + 1)])
-        self.d.wait_for(lambda: self.focused_name() == str(n + 1), 5, what="i3 on workspace %d" % (n + 1))
-
-    def focused_name(self):
-        out = self.d.run(["i3-msg", "-t", "get_workspaces"], check=False).stdout
-        try:
-            return next((w["name"] for w in json.loads(out) if w.get("focused")), None)
-        except ValueError:
-            return None
-
-    def current(self):
-        name = self.focused_name()
-        return int(name) - 1 if name and name.isdigit() else None
-
-    def viewable_here(self, w):
-        return self.d.mapped(w)
 
 
 if __name__ == "__main__":
