@@ -29,8 +29,11 @@ bool elsewhere(xcb_connection_t* c, xcb_window_t w) { return !shownOn(of(c, w), 
 void put(xcb_connection_t* c, xcb_window_t w, std::uint32_t desk, bool beforeMap) {
     const xcb_atom_t atom = existingAtom(c, "_NET_WM_DESKTOP");
     if (atom == XCB_ATOM_NONE) return;  // no window manager has spoken of workspaces
+    // Before the map no request: a window manager still letting go of the
+    // window after a hide would move it, and xfwm4 focuses a window it moves
+    // to the workspace shown.
     if (beforeMap) xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom, XCB_ATOM_CARDINAL, 32, 1, &desk);
-    sendToRoot(c, rootOf(c, w), w, atom, {desk, 1u /* a normal application */});
+    else sendToRoot(c, rootOf(c, w), w, atom, {desk, 1u /* a normal application */});
 }
 
 std::optional<std::vector<xcb_window_t>> stackedHere(xcb_connection_t* c, const std::vector<xcb_window_t>& ours) {

@@ -21,9 +21,8 @@ bool shownOn(std::optional<std::uint32_t> desk, std::optional<std::uint32_t> cur
 
 // Whether the window manager keeps the window on a workspace the user is not on.
 bool elsewhere(xcb_connection_t* c, xcb_window_t w);
-// The window to `desk` (kEvery: all): the property written before the map,
-// which the window manager reads when it takes the window, and its request
-// sent, which it takes for a window it manages and drops for one it does not.
+// The window to `desk` (kEvery: all): before the map the property, which the
+// window manager reads when it takes the window; after, its request.
 void put(xcb_connection_t* c, xcb_window_t w, std::uint32_t desk, bool beforeMap);
 
 // Of the given windows, those on the workspace the user is on, the lowest
