@@ -199,7 +199,8 @@ void WindowManager::showOnEveryWorkspace(QWidget* window) {
 bool WindowManager::onAnotherWorkspace(QWidget* window) {
     QWidget* w = topLevel(window);
     xcb_connection_t* c = xcb();
-    return w && c && !hints_.value(w).everyWorkspace && workspaces::elsewhere(c, nativeOf(w));
+    // Also a window asked to be on every one: a window manager may not honour it.
+    return w && c && workspaces::elsewhere(c, nativeOf(w));
 }
 
 // openbox gives a window mapped again the workspace shown; others keep the
