@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -63,9 +64,14 @@ std::optional<std::vector<std::uint32_t>> readAll32(xcb_connection_t* c, xcb_win
     return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(r.get()) / 4);
 }
 
+// An atom lives as long as the server: one found is kept, a round trip saved.
 xcb_atom_t existingAtom(xcb_connection_t* c, const char* name) {
+    static std::map<std::string, xcb_atom_t> found;
+    if (const auto it = found.find(name); it != found.end()) return it->second;
     auto r = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (atom != XCB_ATOM_NONE) found.emplace(name, atom);
+    return atom;
 }
 
 Property readProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs) {
