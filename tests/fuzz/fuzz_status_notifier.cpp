@@ -96,6 +96,7 @@ World* world = nullptr;
 // marks, the empty text, one of the input's own.
 QString Label(const std::string& text) {
     QString label = QString::fromStdString(text);
+    label.remove(QChar(u'\0'));  // no D-Bus string holds one
     label.replace(QLatin1Char('_'), QLatin1String("__"));
     label.remove(QLatin1Char('&'));
     return label;

@@ -7,8 +7,10 @@ namespace desktop::qt::sni {
 namespace {
 
 // Underscores mark mnemonics in dbusmenu labels; a literal one is doubled.
+// A D-Bus string ends at a NUL: one in the text would cut the label short.
 QString labelOf(const QString& text) {
     QString label = text;
+    label.remove(QChar(u'\0'));
     label.replace(QLatin1Char('_'), QLatin1String("__"));
     label.replace(QLatin1Char('&'), QString());  // no mnemonics of the toolkit's kind either
     return label;
