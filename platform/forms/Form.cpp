@@ -1,9 +1,5 @@
 #include "platform/forms/Form.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -26,76 +22,6 @@
 #include "platform/forms/native/Widgets.h"
 
 namespace forms {
-
-// Native window -------------------------------------------------------------
-
-native::FormWindow::FormWindow(Form& form) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form_(form) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setMouseTracking(true);
-}
-
-void native::FormWindow::WatchExposure() {
-    if (QWindow* h = windowHandle()) h->installEventFilter(this);
-}
-
-bool native::FormWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
-        form_.NativeExposed();
-    return QWidget::eventFilter(watched, event);
-}
-
-bool native::FormWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WinIdChange) WatchExposure();  // a new native window
-    return QWidget::event(event);
-}
-
-void native::FormWindow::paintEvent(QPaintEvent*) {
-    form_.NativeExposed();  // in case the exposure went unseen
-    QPainter p(this);
-    form_.Paint(&p);
-}
-
-void native::FormWindow::resizeEvent(QResizeEvent*) { form_.NativeResized(); }
-void native::FormWindow::moveEvent(QMoveEvent*) { form_.NativeMoved(); }
-
-void native::FormWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange) form_.NativeStateChanged(isMinimized());
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) form_.NativeActivated();
-    QWidget::changeEvent(event);
-}
-
-void native::FormWindow::closeEvent(QCloseEvent* event) {
-    // A close the program did not make goes through the form's own Unload.
-    event->ignore();
-    form_.NativeCloseRequested();
-}
-
-void native::FormWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) && form_.PressCancel()) return;
-    QWidget::keyPressEvent(event);
-}
-
-namespace {
-Single ClientX(const Form& f, const QMouseEvent* e) {
-    return native::TwipsX(qRound(e->position().x()) - f.ClientOriginX());
-}
-Single ClientY(const Form& f, const QMouseEvent* e) {
-    return native::TwipsY(qRound(e->position().y()) - f.ClientOriginY());
-}
-}  // namespace
-
-void native::FormWindow::mousePressEvent(QMouseEvent* e) {
-    form_.RaiseMouse(native::MouseDownKind, native::ButtonCode(e->button()), native::ShiftCode(e->modifiers()),
-                     ClientX(form_, e), ClientY(form_, e));
-}
-void native::FormWindow::mouseReleaseEvent(QMouseEvent* e) {
-    form_.RaiseMouse(native::MouseUpKind, native::ButtonCode(e->button()), native::ShiftCode(e->modifiers()),
-                     ClientX(form_, e), ClientY(form_, e));
-}
-void native::FormWindow::mouseMoveEvent(QMouseEvent* e) {
-    form_.RaiseMouse(native::MouseMoveKind, native::ButtonsCode(e->buttons()), native::ShiftCode(e->modifiers()),
-                     ClientX(form_, e), ClientY(form_, e));
-}
 
 // Form -----------------------------------------------------------------------
 
@@ -274,15 +200,6 @@ void Form::setForeColor(OLE_COLOR colour) {
     window_->update();
 }
 
-void Form::Paint(void* painter) {
-    QPainter& p = *static_cast<QPainter*>(painter);
-    p.fillRect(window_->rect(), native::ToQColor(backColor_));
-    if (borderStyle_) {
-        p.setPen(QColor(0, 0, 0));
-        p.drawRect(window_->rect().adjusted(0, 0, -1, -1));
-    }
-}
-
 void Form::RaiseResize() {
     if (loaded_) Fire(*this, [this] { Form_Resize(); });
 }
@@ -292,27 +209,6 @@ void Form::RaiseFirstShowResize() {
     shownOnce_ = true;
     RaiseResize();
 }
-
-namespace {
-
-std::vector<VisualControl*> InTabOrder(const std::vector<Control*>& controls) {
-    // Equal tab indexes keep the order the controls were made in: sorted by
-    // index, then place. (std::stable_sort would do, but its buffer is
-    // deprecated in Debian 12's libstdc++ and newer clangs warn of it.)
-    std::vector<std::pair<VisualControl*, std::size_t>> placed;
-    for (Control* c : controls) {
-        auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->TakesFocus() && native::NativeAccess::WidgetIfMade(*v)) placed.emplace_back(v, placed.size());
-    }
-    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
-        return std::make_pair(a.first->TabIndex(), a.second) < std::make_pair(b.first->TabIndex(), b.second);
-    });
-    std::vector<VisualControl*> order;
-    for (const auto& p : placed) order.push_back(p.first);
-    return order;
-}
-
-}  // namespace
 
 void Form::NativeExposed() {
     if (exposed_) return;
@@ -324,25 +220,6 @@ void Form::NativeExposed() {
         });
     for (Control* c : controls_)
         if (auto* v = dynamic_cast<VisualControl*>(c)) v->FormExposed();
-}
-
-std::vector<VisualControl*> Form::ChainTabOrder() {
-    auto order = InTabOrder(controls_);
-    for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(native::NativeAccess::WidgetIfMade(*order[i - 1]),
-                             native::NativeAccess::WidgetIfMade(*order[i]));
-    return order;
-}
-
-void Form::ApplyTabOrder() {
-    // A control hidden at the load makes its native widget when first shown.
-    for (Control* c : controls_) {
-        auto* v = dynamic_cast<VisualControl*>(c);
-        if (v && v->Visible()) native::NativeAccess::Widget(*v);
-    }
-    const auto order = ChainTabOrder();
-    // The first control in tab order that takes the focus gets it.
-    if (!order.empty()) native::NativeAccess::WidgetIfMade(*order.front())->setFocus();
 }
 
 void Form::DoLoad() {
@@ -416,56 +293,6 @@ void Form::Shutdown() {
 // A window shown again stays where it was left. Qt asks the window manager
 // for a place of its own choosing unless the program placed the window
 // itself; a window the user moved would be placed anew on its next map.
-void Form::KeepPlaceOnShow() {
-    if (!shownOnce_ || window_->isVisible()) return;
-    if (keepOnScreensWhenShown_) {
-        keepOnScreensWhenShown_ = false;
-        KeepOnScreens();
-    }
-    const QPoint at = RootPosition();
-    window_->move(at);
-    if (QWindow* h = window_->windowHandle()) h->setPosition(at);
-}
-
-void Form::DisplayChanged() {
-    // The same place on the root may now count from another origin; a
-    // window away keeps its place, read again once it is back.
-    if (window_->isVisible()) NativeMoved();
-    displayChangePending_ = true;
-    RaisePendingDisplayChange();
-}
-
-// A window that is away (hidden, or minimized) hears of a display change once
-// the program shows or restores it: moved while the window manager keeps it
-// withdrawn or iconic, or maps it so, it came out of that state shown in full.
-void Form::RaisePendingDisplayChange() {
-    if (!displayChangePending_ || wmStateReport_ || !loaded_ || Ended()) return;
-    if (windowState_ == 1 || !window_->isVisible() || window_->isMinimized()) return;
-    displayChangePending_ = false;
-    Fire(*this, [this] { Form_DisplayChange(); });
-}
-
-void Form::KeepReachable() {
-    if (!loaded_ || !shownOnce_) return;
-    if (window_->isVisible()) KeepOnScreens();
-    else keepOnScreensWhenShown_ = true;
-}
-
-void Form::KeepOnScreens() {
-    std::vector<desktop::Rect> screens = desktop::current().screens();
-    if (screens.empty()) screens.push_back({0, 0, native::PixelsX(Screen.Width()), native::PixelsY(Screen.Height())});
-    const QPoint at = RootPosition();
-    const desktop::Rect now{at.x(), at.y(), std::max(1, native::PixelsX(width_)),
-                            std::max(1, native::PixelsY(height_))};
-    const desktop::Rect kept = desktop::KeptOnScreens(now, screens);
-    if (kept == now) return;
-    const desktop::Point origin = desktop::PrimaryOrigin();
-    if (kept.left != now.left) left_ = native::TwipsX(kept.left - origin.x);
-    if (kept.top != now.top) top_ = native::TwipsY(kept.top - origin.y);
-    window_->move(RootPosition());
-    if (QWindow* h = window_->windowHandle()) h->setPosition(RootPosition());
-}
-
 bool Form::PressCancel() {
     for (Control* c : controls_) {
         auto* v = dynamic_cast<VisualControl*>(c);
@@ -537,39 +364,6 @@ void Form::Show() {
 // Hidden while minimized, a window is reached again only through the tray
 // icon; with no notification area to show it, the window stays minimized, so
 // the window manager can still bring it back.
-void Form::Hide() {
-    if (windowState_ == 1 && loaded_) {
-        desktop::current().onTrayIconsShown([] {
-            for (Form* f : Forms()) f->TrayIconsShown();
-        });
-        desktop::current().onTrayIconsLost([] {
-            for (Form* f : Forms()) f->TrayIconsLost();
-        });
-        if (!desktop::current().trayIconsShown()) {
-            hideWhenTrayShows_ = true;
-            return;
-        }
-    }
-    hideWhenTrayShows_ = false;
-    setVisible(False);
-}
-
-void Form::TrayIconsShown() {
-    if (!hideWhenTrayShows_) return;
-    hideWhenTrayShows_ = false;
-    if (windowState_ == 1 && loaded_ && !Ended()) Fire(*this, [this] { Hide(); });
-}
-
-void Form::TrayIconsLost() {
-    if (windowState_ != 1 || !loaded_ || visible_ || Ended()) return;
-    KeepPlaceOnShow();
-    // Mapped iconic: the window manager's list can bring it back.
-    window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
-    window_->show();
-    visible_ = True;
-    hideWhenTrayShows_ = true;
-}
-
 void Form::ShowNoActivate() {
     if (!loaded_) return;
     KeepPlaceOnShow();
@@ -631,20 +425,6 @@ void Form::RaiseMouse(int kind, Integer button, Integer shift, Single x, Single 
         else if (kind == native::MouseUpKind) Form_MouseUp(button, shift, x, y);
         else Form_MouseMove(button, shift, x, y);
     });
-}
-
-void Form::PopupMenu(Menu& menu) {
-    std::vector<desktop::MenuEntry> entries;
-    std::vector<MenuItem*> shown;
-    for (MenuItem* item : menu.Items()) {
-        if (!item->Visible()) continue;
-        entries.push_back({item->Caption(), item->Enabled() != 0});
-        shown.push_back(item);
-    }
-    const int chosen = desktop::current().popupMenu(entries, desktop::current().pointer());
-    if (chosen < 0 || chosen >= static_cast<int>(shown.size())) return;
-    MenuItem* item = shown[chosen];
-    if (!item->IsSeparator() && item->Enabled() && item->OnClick) Fire(*this, item->OnClick);
 }
 
 void Form::StartMove() { desktop::current().startSystemMove(hWnd_); }

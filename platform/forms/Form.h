@@ -133,7 +133,6 @@ public:
     void KeepReachable();
     void NativeActivated();
     void RaiseMouse(int kind, Integer button, Integer shift, Single x, Single y);
-    void Paint(void* painter);
     void Shutdown();   // End: the window goes without events
     // Links the controls' native widgets in tab order, those made so far;
     // returns them in that order.
