@@ -75,25 +75,31 @@ std::optional<Panel> panel() {
     return panelFrom(x);
 }
 
+namespace {
+
+// With several screens Qt's work area is the whole screen: the one rectangle
+// the window manager publishes spans them all. What each panel keeps is then
+// read from its strut.
+std::optional<Panel> PanelOfSeveralScreens(PanelSources& s, const Rect& g) {
+    if (s.sway()) {
+        // sway's bars keep no strut: the workspace shown on the screen tells.
+        const std::optional<Rect> area = s.swayWorkArea(g);
+        if (!area || *area == g) return std::nullopt;
+        return PanelBeside(g, StripsOutside(g, *area));
+    }
+    Strips strips = StripsOnScreen(g, s.rootWidth(), s.rootHeight(), s.struts());
+    // Cinnamon's panel is drawn by the shell and has no window, so no
+    // strut: muffin tells of it only in the work area it gives the screen.
+    if (auto area = s.screenWorkArea(g)) strips = WiderAtEachEdge(strips, StripsOutside(g, *area));
+    return PanelBeside(g, strips);
+}
+
+}  // namespace
+
 std::optional<Panel> panelFrom(PanelSources& s) {
     if (!s.hasPrimary()) return std::nullopt;
     const Rect g = s.primary();
-    // With several screens Qt's work area is the whole screen: the one
-    // rectangle the window manager publishes spans them all. What each panel
-    // keeps is then read from its strut.
-    if (s.readsX() && s.severalScreens()) {
-        if (s.sway()) {
-            // sway's bars keep no strut: the workspace shown on the screen tells.
-            const std::optional<Rect> area = s.swayWorkArea(g);
-            if (!area || *area == g) return std::nullopt;
-            return PanelBeside(g, StripsOutside(g, *area));
-        }
-        Strips strips = StripsOnScreen(g, s.rootWidth(), s.rootHeight(), s.struts());
-        // Cinnamon's panel is drawn by the shell and has no window, so no
-        // strut: muffin tells of it only in the work area it gives the screen.
-        if (auto area = s.screenWorkArea(g)) strips = WiderAtEachEdge(strips, StripsOutside(g, *area));
-        return PanelBeside(g, strips);
-    }
+    if (s.readsX() && s.severalScreens()) return PanelOfSeveralScreens(s, g);
     Rect a = s.available();
     // The struts, read once.
     std::optional<std::vector<Strut>> read;
