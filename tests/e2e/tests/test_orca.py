@@ -270,6 +270,13 @@ class Orca(OrcaDesk):
         first = self.new_note_by_keyboard()
         self.focus_launcher()
         second = self.new_note_by_keyboard()
+        # Back to the first note, then to the second, as a person goes between
+        # them: the first is then the program's highest window under the
+        # second (activating the launcher raised it above the first).
+        for w in (first, second):
+            self.d.run(["xdotool", "windowactivate", "--sync", str(w)], check=False)
+            self.d.wait_for(lambda w=w: self.d.active_window() == w, 5, what="note %d active" % w)
+            self.quiet()
         self.step(["ctrl+Tab", "Tab"], "Close push button")
         self.speech.mark()
         self.d.key("space")
@@ -324,17 +331,15 @@ class KeyHeld(OrcaDesk):
         self.assertIn("held", Desk.log(self.holder), Desk.log(self.holder))
         super().setUp()
 
-    def test_the_message_box_that_names_the_other_key_is_heard(self):
-        # No notification server on the desk's bus: the program's own box
-        # (after the bus's try to start one, where a desktop's service file offers one).
-        box = self.d.wait_for(lambda: [w for w in self.mapped_windows() if self.d.wm_name(w) == "Nimbet Note ++"],
-                              40, what="the message box\n" + Desk.log(self.proc))[0]
-        # The reader came after the box: the user comes to it.
-        self.focus_launcher()
+    def test_no_box_of_its_own_comes_and_the_launcher_keeps_the_reader(self):
+        # No notification server on the desk's bus: standard error alone says
+        # which key to press; no window of the program's own comes up at start.
+        self.d.wait_for(lambda: "Press Ctrl+Alt+Shift+N instead." in Desk.log(self.proc), 40,
+                        what="the notice on standard error\n" + Desk.log(self.proc))
         self.speech.mark()
-        self.d.run(["xdotool", "windowactivate", "--sync", str(box)], check=False)
-        self.hear("alert Nimbet Note ++", "Another program holds Ctrl+Alt+N", "Press Ctrl+Alt+Shift+N instead.",
-                  in_turn=True)
+        self.focus_launcher()
+        self.assertEqual([w for w in self.mapped_windows() if w != self.launcher], [])
+        self.assertFalse([s for s in self.speech.since() if "Another program holds" in s])
 
 
 if __name__ == "__main__":
