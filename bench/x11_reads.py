@@ -7,21 +7,22 @@ the same calls (an older client, from git show COMMIT:tests/e2e/harness/xwire.py
 
     DISPLAY=:N bench/x11_reads.py [OTHER_XWIRE.py ...]"""
 
-import importlib.util
+import importlib.machinery
 import os
 import statistics
 import subprocess
 import sys
 import time
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 
 def load(path):
-    spec = importlib.util.spec_from_file_location("other_%d" % abs(hash(path)), path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.machinery.SourceFileLoader("other_%d" % abs(hash(path)), path)
+    module = types.ModuleType(loader.name)
+    loader.exec_module(module)
     return module.XConn
 
 

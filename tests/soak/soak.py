@@ -516,6 +516,17 @@ def verdict(result):
     return ok
 
 
+def print_samples(samples):
+    """The run's samples as the table docs/reliability.md shows."""
+    print("| minute | VmRSS KiB | heap | files | shared | CPU % of a core | characters held |\n"
+          "|---:|---:|---:|---:|---:|---:|---:|")
+    for smp in samples:
+        m = smp["memory_kib"]
+        print("| %s | %d | %d | %d | %d | %s | %d |" % (
+            smp["minute"], smp["rss_kib"], m["RssAnon"], m["RssFile"], m["RssShmem"],
+            "—" if smp["cpu_pct"] is None else smp["cpu_pct"], smp["chars_held"]))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--minutes", type=float, default=30)
@@ -541,13 +552,7 @@ def main():
         with open(args.out, "w") as f:
             json.dump(result, f, indent=1)
     print(json.dumps({k: v for k, v in result.items() if k != "samples"}, indent=1))
-    print("| minute | VmRSS KiB | heap | files | shared | CPU % of a core | characters held |\n"
-          "|---:|---:|---:|---:|---:|---:|---:|")
-    for smp in result["samples"]:
-        m = smp["memory_kib"]
-        print("| %s | %d | %d | %d | %d | %s | %d |" % (
-            smp["minute"], smp["rss_kib"], m["RssAnon"], m["RssFile"], m["RssShmem"],
-            "—" if smp["cpu_pct"] is None else smp["cpu_pct"], smp["chars_held"]))
+    print_samples(result["samples"])
     return 0 if ok else 1
 
 

@@ -35,7 +35,7 @@ from harness import desk
 from harness import tray as t
 from harness.desk import Desk
 from harness.desk_ready import wm_ready
-from harness.notes import start_accessibility_bus
+from harness.notes import accessible_application, start_accessibility_bus
 from harness.orca import ORCA, alone_prefix
 from harness.screens import launcher_corner
 from harness.constants import LAUNCHER_SIZE, NOTE_SIZE
@@ -275,12 +275,7 @@ class Turmoil(soak.Soak):
                    and f.get_state_set().contains(visible))(app.get_child_at_index(i)))
 
     def app(self):
-        desktop = self.Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            a = desktop.get_child_at_index(i)
-            if a and a.get_process_id() == self.proc.pid:
-                return a
-        return None
+        return accessible_application(self.Atspi, self.proc.pid)
 
     # -- what must hold after each event
 
@@ -691,13 +686,7 @@ def main():
         with open(args.out, "w") as f:
             json.dump(result, f, indent=1)
     print(json.dumps({k: v for k, v in result.items() if k != "samples"}, indent=1))
-    print("| minute | VmRSS KiB | heap | files | shared | CPU % of a core | characters held |\n"
-          "|---:|---:|---:|---:|---:|---:|---:|")
-    for smp in result["samples"]:
-        m = smp["memory_kib"]
-        print("| %s | %d | %d | %d | %d | %s | %d |" % (
-            smp["minute"], smp["rss_kib"], m["RssAnon"], m["RssFile"], m["RssShmem"],
-            "—" if smp["cpu_pct"] is None else smp["cpu_pct"], smp["chars_held"]))
+    soak.print_samples(result["samples"])
     print("seed %d" % args.seed)
     return 0 if ok else 1
 

@@ -65,6 +65,16 @@ def start_session_bus(d, prefix):
     return busdir, address
 
 
+def accessible_application(Atspi, pid):
+    """The application of process pid in the accessibility tree, or None."""
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        a = desktop.get_child_at_index(i)
+        if a and a.get_process_id() == pid:
+            return a
+    return None
+
+
 def start_accessibility_bus(d, prefix):
     """A session bus of the desk's own in a new folder, and the accessibility
     bus on it, once its launcher has announced it on the root: (folder, address)."""

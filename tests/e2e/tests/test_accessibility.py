@@ -9,7 +9,7 @@ import os
 import time
 import unittest
 
-from harness.notes import BUS_LAUNCHER, REMINDERS, NotesTest, start_accessibility_bus
+from harness.notes import BUS_LAUNCHER, REMINDERS, NotesTest, accessible_application, start_accessibility_bus
 
 # The title strip as read: its buttons, and its two toggles (heard as check boxes).
 STRIP = ["Close", "Hide Till Reminder", "Set Reminders"]
@@ -56,12 +56,7 @@ class Accessibility(NotesTest):
     # -- the tree
 
     def app(self):
-        desktop = self.Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            a = desktop.get_child_at_index(i)
-            if a and a.get_process_id() == self.proc.pid:
-                return a
-        return None
+        return accessible_application(self.Atspi, self.proc.pid)
 
     def walk(self, obj):
         yield obj
